@@ -1,0 +1,20 @@
+#include "app_entry.h"
+
+#include "core/ui/sadorik.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <cstdio>
+
+SADORIK_APP_EXPORT int sadorik_app_main(void* window, int argc, const char* const* argv) {
+    // The arguments are accepted and not used.
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    auto* host = static_cast<QWidget*>(window);
+    if (host == nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+        std::fputs("sadorik: the application module needs a QApplication and a window\n", stderr);
+        return 1;
+    }
+    return Sadorik::start(host) ? 0 : 1;
+}

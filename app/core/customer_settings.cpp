@@ -1,0 +1,6 @@
+#include "core/customer_settings.h"
+
+CustomerSettings& customerSettings() {
+    static CustomerSettings instance;
+    return instance;
+}

@@ -1,0 +1,55 @@
+#include "core/ui/sadorik.h"
+
+#include "core/customer_settings.h"
+#include "core/interface_size.h"
+#include "core/management_theme.h"
+#include "core/ui/owner_mobile_view.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QIcon>
+#include <QLocale>
+#include <QStyleFactory>
+#include <QWidget>
+
+bool Sadorik::start(QWidget* window) {
+    auto platform = std::make_unique<Platform>();
+    registerPlatformHandlers(*platform);
+    if (platform->preferences) {
+        restoreInterfaceSize(*platform->preferences);
+    }
+    // Owned by the window, so it lives exactly as long as the root screen.
+    auto* app = new Sadorik(window, std::move(platform));
+    app->setParent(window);
+    return true;
+}
+
+Sadorik::Sadorik(QWidget* window, std::unique_ptr<Platform> platform)
+    : m_window(window), m_platform(std::move(platform)), m_state(std::make_unique<OwnerMobile>()) {
+    connect(&customerSettings(), &CustomerSettings::changed, this, &Sadorik::build);
+    build();
+}
+
+Sadorik::~Sadorik() = default;
+
+void Sadorik::build() { buildApp(); }
+
+void Sadorik::buildApp() {
+    const CustomerSettings& settings = customerSettings();
+    QLocale::setDefault(QLocale(settings.language()));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const Theme theme = appTheme(settings.dark());
+    QApplication::setPalette(themePalette(theme));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/sadorik/yolvora-icon.png")));
+    m_window->setWindowTitle(QStringLiteral("Yolvora Management"));
+
+    if (m_view == nullptr) {
+        m_view = new OwnerMobileView(*m_state, m_window);
+        QLayout* layout = m_window->layout();
+        if (layout == nullptr) {
+            layout = new QVBoxLayout(m_window);
+            layout->setContentsMargins(0, 0, 0, 0);
+        }
+        layout->addWidget(m_view);
+    }
+}
