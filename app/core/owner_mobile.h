@@ -40,6 +40,13 @@ public:
     // The interface language ("owner-language").
     QString language() const { return m_language; }
 
+    // The text in the interface language (defined beside the translation).
+    QString t(const QString& text) const;
+    // "so‘m" in the interface language, and a sum of money with it (defined
+    // beside the formatting helpers).
+    QString currency() const;
+    QString amount(double sum) const;
+
     // One screen update: every field change of an operation is followed by one call.
     void notifyChanged() { Q_EMIT changed(); }
 
