@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QStringList>
+#include <QUrlQuery>
+
+#include <exception>
+#include <optional>
+
+// One request to the owner API, already split and decoded.
+struct ApiRequest {
+    QHttpServerRequest::Method method = QHttpServerRequest::Method::Get;
+    QString path;          // after "/api/owner/", without the query
+    QStringList segments;  // path split at "/", each percent-decoded
+    QUrlQuery query;
+    QJsonObject body;      // empty when no body was sent
+    QByteArray bearer;     // token from "Authorization: Bearer ..."
+    QHostAddress peer;
+};
+
+struct ApiResponse {
+    int status = 200;
+    QJsonObject body;
+};
+
+// A refusal with an Uzbek message for the person and a machine code.
+class ApiFailure : public std::exception {
+public:
+    ApiFailure(int status, QString message, QString code = {})
+        : m_status(status), m_message(std::move(message)), m_code(std::move(code)) {}
+    int status() const { return m_status; }
+    const QString& message() const { return m_message; }
+    const QString& code() const { return m_code; }
+    const char* what() const noexcept override { return "api failure"; }
+    QJsonObject body() const;
+    // The same refusal, but what the handler wrote so far is kept (a failed
+    // sign-in attempt must still count).
+    ApiFailure keeping() const {
+        ApiFailure copy = *this;
+        copy.m_keep = true;
+        return copy;
+    }
+    bool keepsChanges() const { return m_keep; }
+
+private:
+    int m_status;
+    QString m_message;
+    QString m_code;
+    bool m_keep = false;
+};
+
+// Common refusals.
+[[noreturn]] void failBadRequest(const QString& message, const QString& code = {});
+[[noreturn]] void failValidation(const QString& message, const QString& code = {});
+[[noreturn]] void failForbidden();
+[[noreturn]] void failNotFound(const QString& message);
+[[noreturn]] void failConflict(const QString& message, const QString& code = {});
+
+// Readers of request bodies that refuse a value of the wrong type.
+QString textField(const QJsonObject& body, const QString& key, bool required = true);
+std::optional<QString> optionalText(const QJsonObject& body, const QString& key);
+bool flagField(const QJsonObject& body, const QString& key);
+qint64 integerField(const QJsonObject& body, const QString& key, qint64 lowest, qint64 highest,
+                    std::optional<qint64> fallback = std::nullopt);
+
+// Times: stored and sent as UTC ISO 8601 with milliseconds and "Z".
+QString isoUtc(const QDateTime& t);
+QDateTime parseInstant(const QString& text);  // invalid when unreadable
+QDateTime tashkent(const QDateTime& utc);     // wall clock in UTC+5, as a UTC-spec value
+QString tashkentText(const QDateTime& utc);   // "dd.MM HH:mm" in Tashkent
+QDate tashkentDay(const QDateTime& utc);
+QDateTime tashkentMidnightUtc(const QDate& day);  // 00:00 in Tashkent of that day, as UTC
+
+// Random identifiers and secrets from libsodium.
+QString randomHex(int bytes);
+QString randomDigits(int count);
+
+// JSON text stored in the database.
+QJsonObject jsonObject(const QString& text);
+QJsonArray jsonArray(const QString& text);
+QString jsonText(const QJsonObject& o);
+QString jsonText(const QJsonArray& a);

@@ -1,0 +1,272 @@
+#include "dashboard.h"
+
+#include "accounts.h"
+#include "bookings.h"
+#include "clock.h"
+#include "context.h"
+#include "http_server.h"
+#include "storage.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QJsonDocument>
+#include <QSet>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+
+// A venue with two confirmation time-outs in thirty days is warned, with five
+// its new platform bookings are blocked.
+constexpr int kWarnTimeouts = 2;
+constexpr int kBlockTimeouts = 5;
+
+QString digest(const QJsonObject& o) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QJsonDocument(o).toJson(QJsonDocument::Compact),
+                                 QCryptographicHash::Sha256)
+            .toHex()
+            .left(20));
+}
+
+QJsonObject roomRecord(const QSqlQuery& q) {
+    QJsonObject o = jsonObject(q.value(6).toString());
+    o.insert(QStringLiteral("id"), q.value(0).toString());
+    o.insert(QStringLiteral("name"), q.value(1).toString());
+    o.insert(QStringLiteral("kind"), q.value(2).toString());
+    o.insert(QStringLiteral("capacity"), q.value(3).toInt());
+    o.insert(QStringLiteral("price"), q.value(4).toLongLong());
+    o.insert(QStringLiteral("unavailable"), q.value(5).toBool());
+    return o;
+}
+
+QJsonObject menuRecord(const QSqlQuery& q) {
+    QJsonObject o = jsonObject(q.value(4).toString());
+    o.insert(QStringLiteral("id"), q.value(0).toString());
+    o.insert(QStringLiteral("name"), q.value(1).toString());
+    o.insert(QStringLiteral("price"), q.value(2).toLongLong());
+    o.insert(QStringLiteral("unit"), q.value(3).toString());
+    return o;
+}
+
+// Active bookings of different channels that share a room and overlap.
+QSet<QString> channelConflicts(const QList<BookingRow>& rows) {
+    QHash<QString, QList<const BookingRow*>> byRoom;
+    for (const BookingRow& b : rows) {
+        if (b.calendarBlock ||
+            (b.status != QLatin1String("pending") && b.status != QLatin1String("confirmed"))) {
+            continue;
+        }
+        QStringList rooms = b.roomIds;
+        if (!rooms.contains(b.roomId)) {
+            rooms.append(b.roomId);
+        }
+        for (const QString& r : rooms) {
+            byRoom[b.venueId + QLatin1Char('/') + r].append(&b);
+        }
+    }
+    QSet<QString> out;
+    for (auto& list : byRoom) {
+        std::sort(list.begin(), list.end(),
+                  [](const BookingRow* x, const BookingRow* y) { return x->start < y->start; });
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            for (qsizetype j = i + 1; j < list.size() && list[j]->start < list[i]->end; ++j) {
+                const QString ci = list[i]->isExternal() ? list[i]->externalChannel : QString();
+                const QString cj = list[j]->isExternal() ? list[j]->externalChannel : QString();
+                if (ci != cj || list[i]->source != list[j]->source) {
+                    out.insert(list[i]->id);
+                    out.insert(list[j]->id);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+QJsonObject buildDashboard(ServiceContext& ctx, const Actor& actor) {
+    const QDateTime now = ctx.clock.now();
+    QJsonObject d;
+    QSqlQuery owner = ctx.db.run(
+        QStringLiteral("SELECT name, public_id, login, phone, two_factor, booking_alerts, "
+                       "venue_alerts, telegram_booking, demo FROM owners WHERE id = ?"),
+        {actor.ownerId});
+    owner.next();
+    d.insert(QStringLiteral("actorType"), actor.type);
+    d.insert(QStringLiteral("demo"), owner.value(8).toBool());
+    if (actor.isStaff()) {
+        QSqlQuery s = ctx.db.run(QStringLiteral("SELECT name, login, phone FROM staff WHERE id = ?"),
+                                 {actor.staffId});
+        s.next();
+        d.insert(QStringLiteral("name"), s.value(0).toString());
+        d.insert(QStringLiteral("login"), s.value(1).toString());
+        d.insert(QStringLiteral("phone"), s.value(2).toString());
+        d.insert(QStringLiteral("publicId"), QString());
+        d.insert(QStringLiteral("twoFactor"), false);
+        d.insert(QStringLiteral("ownerName"), owner.value(0).toString());
+        // Staff accounts have no switches of their own; they are told about both.
+        d.insert(QStringLiteral("preferences"),
+                 QJsonObject{{QStringLiteral("bookingAlerts"), true},
+                             {QStringLiteral("venueAlerts"), true},
+                             {QStringLiteral("telegramBooking"), false}});
+        d.insert(QStringLiteral("wallet"), QJsonObject());
+    } else {
+        d.insert(QStringLiteral("name"), owner.value(0).toString());
+        d.insert(QStringLiteral("publicId"), owner.value(1).toString());
+        d.insert(QStringLiteral("login"), owner.value(2).toString());
+        d.insert(QStringLiteral("phone"), owner.value(3).toString());
+        d.insert(QStringLiteral("twoFactor"), owner.value(4).toBool());
+        d.insert(QStringLiteral("preferences"),
+                 QJsonObject{{QStringLiteral("bookingAlerts"), owner.value(5).toBool()},
+                             {QStringLiteral("venueAlerts"), owner.value(6).toBool()},
+                             {QStringLiteral("telegramBooking"), owner.value(7).toBool()}});
+        QJsonArray history;
+        qint64 balance = 0;
+        QSqlQuery w = ctx.db.run(QStringLiteral("SELECT action, at, ref, amount FROM "
+                                                "wallet_movements WHERE owner_id = ? ORDER BY at "
+                                                "DESC, id DESC"),
+                                 {actor.ownerId});
+        while (w.next()) {
+            balance += w.value(3).toLongLong();
+            history.append(QJsonObject{{QStringLiteral("action"), w.value(0).toString()},
+                                       {QStringLiteral("at"), w.value(1).toString()},
+                                       {QStringLiteral("ref"), w.value(2).toString()},
+                                       {QStringLiteral("amount"), w.value(3).toLongLong()}});
+        }
+        d.insert(QStringLiteral("wallet"), QJsonObject{{QStringLiteral("balance"), balance},
+                                                       {QStringLiteral("history"), history}});
+    }
+
+    QJsonArray categories;
+    QHash<QString, QString> categoryNames;
+    QSqlQuery cats = ctx.db.run(QStringLiteral(
+        "SELECT id, name, management_type FROM categories ORDER BY position"));
+    while (cats.next()) {
+        categoryNames.insert(cats.value(0).toString(), cats.value(1).toString());
+        categories.append(QJsonObject{{QStringLiteral("id"), cats.value(0).toString()},
+                                      {QStringLiteral("name"), cats.value(1).toString()},
+                                      {QStringLiteral("managementType"), cats.value(2).toString()}});
+    }
+    d.insert(QStringLiteral("categories"), categories);
+
+    QJsonArray venues;
+    QHash<QString, QString> venueNames;
+    QHash<QString, bool> canManage;
+    QStringList readable;
+    QSqlQuery v = ctx.db.run(
+        QStringLiteral("SELECT id, name, management_type, type, public_id, category_id, area, "
+                       "archived, draft, demo, details FROM venues WHERE owner_id = ? ORDER BY "
+                       "position, id"),
+        {actor.ownerId});
+    const QString since = isoUtc(now.addDays(-30));
+    while (v.next()) {
+        const QString id = v.value(0).toString();
+        const QStringList perms = ctx.accounts.permissions(actor, id);
+        if (perms.isEmpty()) {
+            continue;  // a staff account without a role here
+        }
+        QJsonObject o = jsonObject(v.value(10).toString());
+        o.insert(QStringLiteral("id"), id);
+        o.insert(QStringLiteral("name"), v.value(1).toString());
+        o.insert(QStringLiteral("managementType"), v.value(2).toString());
+        o.insert(QStringLiteral("type"), v.value(3).toString());
+        o.insert(QStringLiteral("publicId"), v.value(4).toString());
+        o.insert(QStringLiteral("categoryId"), v.value(5).toString());
+        o.insert(QStringLiteral("categoryName"), categoryNames.value(v.value(5).toString()));
+        o.insert(QStringLiteral("area"), v.value(6).toString());
+        o.insert(QStringLiteral("archived"), v.value(7).toBool());
+        o.insert(QStringLiteral("draft"), v.value(8).toBool());
+        o.insert(QStringLiteral("demo"), v.value(9).toBool());
+        if (actor.isStaff()) {
+            o.insert(QStringLiteral("permissions"), QJsonArray::fromStringList(perms));
+        }
+        const qint64 timeouts =
+            ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM bookings WHERE venue_id = ? AND "
+                                         "rejection_reason = 'confirmation_timeout' AND "
+                                         "confirmation_deadline >= ?"),
+                          {id, since})
+                .toLongLong();
+        o.insert(QStringLiteral("bookingPolicy"),
+                 timeouts >= kBlockTimeouts  ? QStringLiteral("blocked")
+                 : timeouts >= kWarnTimeouts ? QStringLiteral("warned")
+                                             : QString());
+        QJsonArray rooms;
+        QSqlQuery r = ctx.db.run(QStringLiteral("SELECT id, name, kind, capacity, price, "
+                                                "unavailable, details FROM rooms WHERE venue_id = "
+                                                "? ORDER BY position, id"),
+                                 {id});
+        while (r.next()) {
+            rooms.append(roomRecord(r));
+        }
+        o.insert(QStringLiteral("rooms"), rooms);
+        QJsonArray menu;
+        QSqlQuery m = ctx.db.run(QStringLiteral("SELECT id, name, price, unit, details FROM "
+                                                "menu_items WHERE venue_id = ? ORDER BY position, "
+                                                "id"),
+                                 {id});
+        while (m.next()) {
+            menu.append(menuRecord(m));
+        }
+        o.insert(QStringLiteral("menu"), menu);
+        venues.append(o);
+        venueNames.insert(id, v.value(1).toString());
+        if (perms.contains(QStringLiteral("booking.read"))) {
+            readable.append(id);
+            canManage.insert(id, perms.contains(QStringLiteral("booking.manage")));
+        }
+    }
+    d.insert(QStringLiteral("venues"), venues);
+
+    QHash<QString, QString> roomNames;
+    QSqlQuery rn = ctx.db.run(QStringLiteral(
+        "SELECT r.id, r.name FROM rooms r JOIN venues v ON v.id = r.venue_id WHERE v.owner_id = ?"),
+                              {actor.ownerId});
+    while (rn.next()) {
+        roomNames.insert(rn.value(0).toString(), rn.value(1).toString());
+    }
+    QList<BookingRow> rows;
+    for (const QString& venueId : readable) {
+        QSqlQuery b = ctx.db.run(bookingColumns() + QStringLiteral("WHERE b.venue_id = ?"),
+                                 {venueId});
+        while (b.next()) {
+            rows.append(readBooking(b));
+        }
+    }
+    // Newest first; the screens sort for themselves.
+    std::sort(rows.begin(), rows.end(), [](const BookingRow& x, const BookingRow& y) {
+        return x.start != y.start ? x.start > y.start : x.id < y.id;
+    });
+    const QSet<QString> conflicts = channelConflicts(rows);
+    QJsonArray bookings;
+    for (const BookingRow& b : rows) {
+        bookings.append(bookingRecord(b, bookingFlags(b, canManage.value(b.venueId), now),
+                                      venueNames.value(b.venueId), roomNames.value(b.roomId),
+                                      conflicts.contains(b.id)));
+    }
+    d.insert(QStringLiteral("bookings"), bookings);
+
+    d.insert(QStringLiteral("venueRevision"),
+             digest(QJsonObject{{QStringLiteral("venues"), venues},
+                                {QStringLiteral("categories"), categories}}));
+    // The revision is a digest of everything else, so it changes exactly when
+    // something the client would show changes (time-driven flags included).
+    d.insert(QStringLiteral("revision"), digest(d));
+    return d;
+}
+
+void registerDashboardRoutes(Router& router, ServiceContext& ctx) {
+    router.add(QHttpServerRequest::Method::Get, QStringLiteral("dashboard"),
+               [&ctx](const ApiRequest& r, const QStringList&) -> ApiResponse {
+                   const Actor a = ctx.accounts.authenticate(r);
+                   const QJsonObject d = buildDashboard(ctx, a);
+                   const QString known = r.query.queryItemValue(QStringLiteral("revision"),
+                                                                QUrl::FullyDecoded);
+                   if (!known.isEmpty() &&
+                       known == d.value(QStringLiteral("revision")).toString()) {
+                       return {200, {{QStringLiteral("unchanged"), true}}};
+                   }
+                   return {200, d};
+               });
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "api_types.h"
+
+#include <QAbstractHttpServer>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QTcpServer>
+
+#include <functional>
+
+class Storage;
+class TestHooks;
+
+using ApiHandler = std::function<ApiResponse(const ApiRequest&, const QStringList& args)>;
+
+// Paths under /api/owner/ with "{}" standing for one path segment.
+class Router {
+public:
+    void add(QHttpServerRequest::Method method, const QString& pattern, ApiHandler handler);
+    ApiResponse dispatch(const ApiRequest& request) const;
+
+private:
+    struct Route {
+        QHttpServerRequest::Method method;
+        QStringList pattern;
+        ApiHandler handler;
+    };
+    QList<Route> m_routes;
+};
+
+// Pages outside the API: the answer's status, content type and bytes.
+struct PageResponse {
+    int status = 200;
+    QByteArray contentType;
+    QByteArray body;
+};
+using PageHandler = std::function<PageResponse(const QHttpServerRequest&, const QString& rest)>;
+
+// Accepts connections on loopback and refuses a request body over the limit
+// while its headers arrive, before the body is read into memory.
+class GuardedTcpServer : public QTcpServer {
+    Q_OBJECT
+public:
+    static constexpr qint64 kBodyLimit = 32ll * 1024 * 1024;
+    using QTcpServer::QTcpServer;
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+};
+
+class DemoHttpServer : public QAbstractHttpServer {
+    Q_OBJECT
+public:
+    DemoHttpServer(Storage& db, Router& router, QObject* parent = nullptr);
+
+    // Runs before every API request inside its transaction (time-driven rules).
+    void setBeforeEach(std::function<void()> before) { m_before = std::move(before); }
+    void setTestHooks(TestHooks* hooks) { m_hooks = hooks; }
+    void addPage(const QString& prefix, PageHandler handler);
+
+    // Listens on 127.0.0.1 only; answers the port, 0 on failure.
+    quint16 listenLoopback(quint16 port);
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
+
+private:
+    static void writeJson(const QHttpServerRequest& request, QTcpSocket* socket, int status,
+                          const QJsonObject& body);
+    ApiResponse runApi(const ApiRequest& request);
+    void handleApi(const QHttpServerRequest& request, QTcpSocket* socket);
+
+    Storage& m_db;
+    Router& m_router;
+    TestHooks* m_hooks = nullptr;
+    std::function<void()> m_before;
+    QList<QPair<QString, PageHandler>> m_pages;
+};
