@@ -32,7 +32,7 @@ const QString kFull = QStringLiteral("full");
                      QStringLiteral("OWNER_SESSION"));
 }
 
-}  // namespace
+} // namespace
 
 bool CodeLog::open(const QString& path) {
     m_file.setFileName(path);
@@ -50,9 +50,9 @@ void CodeLog::write(const QString& line) {
 }
 
 QStringList allPermissions() {
-    return {QStringLiteral("booking.read"),  QStringLiteral("booking.manage"),
+    return {QStringLiteral("booking.read"),       QStringLiteral("booking.manage"),
             QStringLiteral("establishment.edit"), QStringLiteral("price.edit"),
-            QStringLiteral("payment.read"),  QStringLiteral("report.read")};
+            QStringLiteral("payment.read"),       QStringLiteral("report.read")};
 }
 
 QStringList permissionsForRole(const QString& role) {
@@ -154,9 +154,10 @@ Actor Accounts::authenticate(const ApiRequest& request, bool allowPasswordScope)
         failSession();
     }
     const QString hash = sha256Hex(QString::fromLatin1(request.bearer));
-    QSqlQuery q = m_db.run(QStringLiteral("SELECT actor_type, owner_id, staff_id, scope, expires_at "
-                                          "FROM sessions WHERE token_hash = ? AND revoked = 0"),
-                           {hash});
+    QSqlQuery q =
+        m_db.run(QStringLiteral("SELECT actor_type, owner_id, staff_id, scope, expires_at "
+                                "FROM sessions WHERE token_hash = ? AND revoked = 0"),
+                 {hash});
     if (!q.next()) {
         failSession();
     }
@@ -212,7 +213,8 @@ void Accounts::checkThrottle(const QString& key) {
 
 void Accounts::noteFailure(const QString& key) {
     const qint64 failures =
-        m_db.scalar(QStringLiteral("SELECT failures FROM login_failures WHERE login_key = ?"), {key})
+        m_db.scalar(QStringLiteral("SELECT failures FROM login_failures WHERE login_key = ?"),
+                    {key})
             .toLongLong() +
         1;
     QVariant lockedUntil;
@@ -239,15 +241,14 @@ QString Accounts::issueChallenge(const ChallengeSpec& spec) {
                             "attempts_left, expires_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                             "?, ?)"),
              {id, spec.purpose, spec.actorType, spec.ownerId == 0 ? QVariant() : spec.ownerId,
-              spec.staffId == 0 ? QVariant() : spec.staffId, nullable(spec.loginCheck),
-              spec.method, spec.phone, sha256Hex(id + QLatin1Char(':') + code),
-              nullable(spec.pollHash), nullable(spec.botHash), kCodeAttempts,
-              isoUtc(m_clock.now().addSecs(kCodeSeconds))});
+              spec.staffId == 0 ? QVariant() : spec.staffId, nullable(spec.loginCheck), spec.method,
+              spec.phone, sha256Hex(id + QLatin1Char(':') + code), nullable(spec.pollHash),
+              nullable(spec.botHash), kCodeAttempts, isoUtc(m_clock.now().addSecs(kCodeSeconds))});
     // One line per code: "CODE <code> <purpose> <method> <phone>".
     if (spec.logCode) {
         m_codes.write(QStringLiteral("CODE %1 %2 %3 %4")
-                      .arg(code, spec.purpose, spec.method,
-                           spec.phone.isEmpty() ? QStringLiteral("-") : spec.phone));
+                          .arg(code, spec.purpose, spec.method,
+                               spec.phone.isEmpty() ? QStringLiteral("-") : spec.phone));
     }
     return id;
 }
@@ -290,8 +291,7 @@ Accounts::Challenge Accounts::redeemChallenge(const QString& id, const QString& 
         m_db.scalar(QStringLiteral("SELECT code_hash FROM challenges WHERE id = ?"), {id})
             .toString();
     static const QRegularExpression sixDigits(QStringLiteral("^\\d{6}$"));
-    if (!sixDigits.match(code).hasMatch() ||
-        sha256Hex(id + QLatin1Char(':') + code) != stored) {
+    if (!sixDigits.match(code).hasMatch() || sha256Hex(id + QLatin1Char(':') + code) != stored) {
         m_db.run(
             QStringLiteral("UPDATE challenges SET attempts_left = attempts_left - 1 WHERE id = ?"),
             {id});

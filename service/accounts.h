@@ -12,10 +12,10 @@ class Storage;
 
 // Who is calling: an owner, or a staff account of an owner.
 struct Actor {
-    QString type;  // "owner" or "staff"
+    QString type; // "owner" or "staff"
     qint64 ownerId = 0;
     qint64 staffId = 0;
-    QString scope;  // "full", or "password" while a temporary password must be replaced
+    QString scope; // "full", or "password" while a temporary password must be replaced
     QString tokenHash;
     QString name;
 
@@ -41,7 +41,8 @@ QStringList permissionsForRole(const QString& role);
 // Accounts, passwords, sessions, one-time codes and the audit trail.
 class Accounts {
 public:
-    Accounts(Storage& db, Clock& clock, CodeLog& codes) : m_db(db), m_clock(clock), m_codes(codes) {}
+    Accounts(Storage& db, Clock& clock, CodeLog& codes)
+        : m_db(db), m_clock(clock), m_codes(codes) {}
 
     // Argon2id through libsodium (see README for the chosen limits).
     static QString hashPassword(const QString& password);
@@ -70,16 +71,16 @@ public:
 
     // A six-digit code for `purpose`; written to the code log. Returns the challenge id.
     struct ChallengeSpec {
-        QString purpose;  // "login", "setup", "recovery", "phone"
+        QString purpose; // "login", "setup", "recovery", "phone"
         QString actorType = QStringLiteral("owner");
         qint64 ownerId = 0;
         qint64 staffId = 0;
         QString loginCheck;
-        QString method;  // "sms" or "telegram"
+        QString method; // "sms" or "telegram"
         QString phone;
         QString pollHash;
         QString botHash;
-        bool logCode = true;  // false when the code is not what the person confirms with
+        bool logCode = true; // false when the code is not what the person confirms with
     };
     QString issueChallenge(const ChallengeSpec& spec);
     struct Challenge {
@@ -106,8 +107,7 @@ public:
     QString actorName(const Actor& actor);
 
     void audit(const Actor& actor, const QString& venueId, const QString& action,
-               const QString& objectType, const QString& objectId,
-               const QJsonObject& details = {});
+               const QString& objectType, const QString& objectId, const QJsonObject& details = {});
     void auditSystem(qint64 ownerId, const QString& venueId, const QString& action,
                      const QString& objectType, const QString& objectId,
                      const QJsonObject& details = {});

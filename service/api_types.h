@@ -17,11 +17,11 @@
 // One request to the owner API, already split and decoded.
 struct ApiRequest {
     QHttpServerRequest::Method method = QHttpServerRequest::Method::Get;
-    QString path;          // after "/api/owner/", without the query
-    QStringList segments;  // path split at "/", each percent-decoded
+    QString path;         // after "/api/owner/", without the query
+    QStringList segments; // path split at "/", each percent-decoded
     QUrlQuery query;
-    QJsonObject body;      // empty when no body was sent
-    QByteArray bearer;     // token from "Authorization: Bearer ..."
+    QJsonObject body;  // empty when no body was sent
+    QByteArray bearer; // token from "Authorization: Bearer ..."
     QHostAddress peer;
 };
 
@@ -72,11 +72,11 @@ qint64 integerField(const QJsonObject& body, const QString& key, qint64 lowest, 
 
 // Times: stored and sent as UTC ISO 8601 with milliseconds and "Z".
 QString isoUtc(const QDateTime& t);
-QDateTime parseInstant(const QString& text);  // invalid when unreadable
-QDateTime tashkent(const QDateTime& utc);     // wall clock in UTC+5, as a UTC-spec value
-QString tashkentText(const QDateTime& utc);   // "dd.MM HH:mm" in Tashkent
+QDateTime parseInstant(const QString& text); // invalid when unreadable
+QDateTime tashkent(const QDateTime& utc);    // wall clock in UTC+5, as a UTC-spec value
+QString tashkentText(const QDateTime& utc);  // "dd.MM HH:mm" in Tashkent
 QDate tashkentDay(const QDateTime& utc);
-QDateTime tashkentMidnightUtc(const QDate& day);  // 00:00 in Tashkent of that day, as UTC
+QDateTime tashkentMidnightUtc(const QDate& day); // 00:00 in Tashkent of that day, as UTC
 
 // Random identifiers and secrets from libsodium.
 QString randomHex(int bytes);

@@ -43,7 +43,7 @@ QString walletRef(const BookingRow& b) {
     return QStringLiteral("Bron %1").arg(b.id);
 }
 
-}  // namespace
+} // namespace
 
 QString bookingColumns() {
     return QStringLiteral(
@@ -120,7 +120,7 @@ BookingFlags bookingFlags(const BookingRow& b, bool canManage, const QDateTime& 
     }
     if (b.calendarBlock) {
         if (pending || confirmed) {
-            f.nextStatuses = {kCancelled};  // reopens the time
+            f.nextStatuses = {kCancelled}; // reopens the time
         }
     } else if (guestBooking && !noShow) {
         if (pending && !deadlinePassed) {
@@ -135,12 +135,12 @@ BookingFlags bookingFlags(const BookingRow& b, bool canManage, const QDateTime& 
         }
     }
     if (guestBooking) {
-        f.canReschedule = (pending || confirmed) && !deadlinePassed && !started && !checkedIn &&
-                          !noShow;
+        f.canReschedule =
+            (pending || confirmed) && !deadlinePassed && !started && !checkedIn && !noShow;
         f.canMarkNoShow =
-            !checkedIn && (noShow || (started && (confirmed ||
-                                                  (completed && b.completionMethod ==
-                                                                    QLatin1String("automatic")))));
+            !checkedIn &&
+            (noShow || (started && (confirmed || (completed && b.completionMethod ==
+                                                                   QLatin1String("automatic")))));
         f.canReviewPreparation = !b.preparation.isEmpty() && (pending || confirmed) && !ended;
         f.canReadCustomerHistory = b.customerId != 0;
         if (confirmed && !checkedIn && !noShow && b.start.isValid() && b.end.isValid() &&
@@ -201,15 +201,14 @@ QJsonObject bookingRecord(const BookingRow& b, const BookingFlags& f, const QStr
     o.insert(QStringLiteral("cancelledAt"), timeValue(b.cancelledAt));
     o.insert(QStringLiteral("rejectionReason"), b.rejectionReason);
     o.insert(QStringLiteral("extendedAt"), timeValue(b.extendedAt));
-    o.insert(QStringLiteral("extensionAmount"),
-             b.extensionAmount.isNull() ? QJsonValue(QJsonValue::Null)
-                                        : QJsonValue(b.extensionAmount.toLongLong()));
+    o.insert(QStringLiteral("extensionAmount"), b.extensionAmount.isNull()
+                                                    ? QJsonValue(QJsonValue::Null)
+                                                    : QJsonValue(b.extensionAmount.toLongLong()));
     o.insert(QStringLiteral("channelConflict"), channelConflict);
     o.insert(QStringLiteral("preparation"), b.preparation);
     o.insert(QStringLiteral("preparationReview"),
-             b.preparationReview.isNull()
-                 ? QJsonValue(QJsonValue::Null)
-                 : QJsonValue(jsonObject(b.preparationReview.toString())));
+             b.preparationReview.isNull() ? QJsonValue(QJsonValue::Null)
+                                          : QJsonValue(jsonObject(b.preparationReview.toString())));
     return o;
 }
 
@@ -260,8 +259,7 @@ public:
             }
             const bool occupying =
                 other.status == kPending || other.status == kConfirmed ||
-                (other.status == kCompleted &&
-                 other.completionMethod == QLatin1String("manual") &&
+                (other.status == kCompleted && other.completionMethod == QLatin1String("manual") &&
                  other.completedAt.isValid() && other.completedAt < other.end);
             if (occupying) {
                 return other;
@@ -277,8 +275,8 @@ public:
     }
 
     QString managementType(const QString& venueId) {
-        return c.db.scalar(QStringLiteral("SELECT management_type FROM venues WHERE id = ?"),
-                           {venueId})
+        return c.db
+            .scalar(QStringLiteral("SELECT management_type FROM venues WHERE id = ?"), {venueId})
             .toString();
     }
 
@@ -291,8 +289,7 @@ public:
         const QString roomName =
             c.db.scalar(QStringLiteral("SELECT name FROM rooms WHERE id = ?"), {b.roomId})
                 .toString();
-        return bookingRecord(b, bookingFlags(b, manage, c.clock.now()), venueName, roomName,
-                             false);
+        return bookingRecord(b, bookingFlags(b, manage, c.clock.now()), venueName, roomName, false);
     }
 
     qint64 customerFor(const QString& name, const QString& phone) {
@@ -322,12 +319,13 @@ public:
         if (existing.isValid()) {
             const BookingRow b = require(a, existing.toString(), QStringLiteral("booking.manage"));
             if (b.venueId != venueId) {
-                failConflict(QStringLiteral("Bu so‘rov identifikatori boshqa bron uchun ishlatilgan."),
-                             QStringLiteral("REQUEST_ID_REUSED"));
+                failConflict(
+                    QStringLiteral("Bu so‘rov identifikatori boshqa bron uchun ishlatilgan."),
+                    QStringLiteral("REQUEST_ID_REUSED"));
             }
-            return {200,
-                    {{QStringLiteral("id"), b.id},
-                     {QStringLiteral("booking"), recordFor(a, b.id)}}};
+            return {
+                200,
+                {{QStringLiteral("id"), b.id}, {QStringLiteral("booking"), recordFor(a, b.id)}}};
         }
 
         const QStringList perms = c.accounts.permissions(a, venueId);
@@ -337,9 +335,10 @@ public:
         if (!perms.contains(QStringLiteral("booking.manage"))) {
             failForbidden();
         }
-        QSqlQuery v = c.db.run(
-            QStringLiteral("SELECT archived, draft, management_type, name FROM venues WHERE id = ?"),
-            {venueId});
+        QSqlQuery v =
+            c.db.run(QStringLiteral(
+                         "SELECT archived, draft, management_type, name FROM venues WHERE id = ?"),
+                     {venueId});
         v.next();
         if (v.value(0).toBool() || v.value(1).toBool()) {
             failConflict(QStringLiteral("Bu muassasa hozir bron qabul qilmaydi."),
@@ -379,8 +378,8 @@ public:
             failValidation(QStringLiteral("Izoh 500 ta belgidan oshmasin."),
                            QStringLiteral("NOTE_TOO_LONG"));
         }
-        if (const auto other = collision(venueId, roomId, type == QLatin1String("dacha"), start,
-                                         end, QString())) {
+        if (const auto other =
+                collision(venueId, roomId, type == QLatin1String("dacha"), start, end, QString())) {
             failCollision(*other);
         }
 
@@ -396,8 +395,7 @@ public:
             }
         } else {
             const QString firstName = textField(r.body, QStringLiteral("firstName")).trimmed();
-            const QString lastName =
-                textField(r.body, QStringLiteral("lastName"), false).trimmed();
+            const QString lastName = textField(r.body, QStringLiteral("lastName"), false).trimmed();
             QString phone = textField(r.body, QStringLiteral("phone"), false);
             phone.remove(QRegularExpression(QStringLiteral("\\s")));
             if (firstName.isEmpty() || firstName.size() > 60 || lastName.size() > 60) {
@@ -411,7 +409,8 @@ public:
                     phone.prepend(QStringLiteral("+998"));
                 } else if (!full.match(phone).hasMatch()) {
                     failValidation(
-                        QStringLiteral("Telefon raqamini +998 va 9 ta raqam ko‘rinishida kiriting."),
+                        QStringLiteral(
+                            "Telefon raqamini +998 va 9 ta raqam ko‘rinishida kiriting."),
                         QStringLiteral("PHONE_INVALID"));
                 }
             }
@@ -429,8 +428,8 @@ public:
                       {QStringLiteral("remaining"), total - deposit}};
             const QString taxMode = textField(r.body, QStringLiteral("taxMode"), false);
             if (taxMode == QLatin1String("resident_rental_2026")) {
-                const bool in2026 = tashkent(start).date().year() == 2026 &&
-                                    tashkent(end).date().year() == 2026;
+                const bool in2026 =
+                    tashkent(start).date().year() == 2026 && tashkent(end).date().year() == 2026;
                 if (type != QLatin1String("dacha") || !in2026) {
                     failValidation(QStringLiteral("Soliq taxmini faqat 2026 yilgi dacha ijarasi "
                                                   "uchun hisoblanadi."),
@@ -556,8 +555,9 @@ public:
             }
         } else {
             // Cancelled or rejected: the guest's deposit goes back, so does the fee.
-            c.db.run(QStringLiteral("UPDATE bookings SET status = ?, cancelled_at = ? WHERE id = ?"),
-                     {target, target == kCancelled ? QVariant(isoUtc(now)) : QVariant(), b.id});
+            c.db.run(
+                QStringLiteral("UPDATE bookings SET status = ?, cancelled_at = ? WHERE id = ?"),
+                {target, target == kCancelled ? QVariant(isoUtc(now)) : QVariant(), b.id});
             if (depositHeld(b)) {
                 c.db.run(QStringLiteral("UPDATE bookings SET deposit = ? WHERE id = ?"),
                          {jsonText(depositWith(b, QStringLiteral("refunded"))), b.id});
@@ -591,9 +591,9 @@ public:
                            QStringLiteral("TIME_PAST"));
         }
         const QDateTime end = start.addMSecs(b.start.msecsTo(b.end));
-        if (const auto other = collision(b.venueId, b.roomId,
-                                         managementType(b.venueId) == QLatin1String("dacha"), start,
-                                         end, b.id)) {
+        if (const auto other =
+                collision(b.venueId, b.roomId, managementType(b.venueId) == QLatin1String("dacha"),
+                          start, end, b.id)) {
             failCollision(*other);
         }
         c.db.run(QStringLiteral("UPDATE bookings SET start_at = ?, end_at = ? WHERE id = ?"),
@@ -615,8 +615,7 @@ public:
                            QStringLiteral("FIELD_TYPE"));
         }
         const bool mark = r.body.value(QStringLiteral("noShow")).toBool();
-        if (!bookingFlags(b, true, c.clock.now()).canMarkNoShow ||
-            mark == b.noShowAt.isValid()) {
+        if (!bookingFlags(b, true, c.clock.now()).canMarkNoShow || mark == b.noShowAt.isValid()) {
             failConflict(mark ? QStringLiteral("Bu bronni «kelmadi» deb belgilab bo‘lmaydi.")
                               : QStringLiteral("Bu bronda «kelmadi» belgisi yo‘q."),
                          QStringLiteral("NO_SHOW_NOT_ALLOWED"));
@@ -677,7 +676,8 @@ public:
                              QStringLiteral("NOTE_NOT_ALLOWED"));
             }
             const QString note = textField(r.body, QStringLiteral("note"), false).trimmed();
-            const QString expected = optionalText(r.body, QStringLiteral("expectedNote")).value_or(QString());
+            const QString expected =
+                optionalText(r.body, QStringLiteral("expectedNote")).value_or(QString());
             if (note.size() > 500) {
                 failValidation(QStringLiteral("Ichki izoh 500 ta belgidan oshmasin."),
                                QStringLiteral("NOTE_TOO_LONG"));
@@ -700,20 +700,22 @@ public:
                      {isoUtc(now), b.id});
         } else if (action == QLatin1String("check-out")) {
             if (!f.frontDeskActions.contains(action)) {
-                failConflict(QStringLiteral("Chiqishni faqat kelgan mehmon uchun belgilash mumkin."),
-                             QStringLiteral("CHECK_OUT_NOT_ALLOWED"));
+                failConflict(
+                    QStringLiteral("Chiqishni faqat kelgan mehmon uchun belgilash mumkin."),
+                    QStringLiteral("CHECK_OUT_NOT_ALLOWED"));
             }
             c.db.run(QStringLiteral("UPDATE bookings SET checked_out_at = ? WHERE id = ?"),
                      {isoUtc(now), b.id});
             // Departure ends the visit.
             if (b.status == kConfirmed) {
-                c.db.run(QStringLiteral("UPDATE bookings SET status = ?, completed_at = ?, "
-                                        "completion_method = 'manual', final_total = ? WHERE id = ?"),
-                         {kCompleted, isoUtc(now),
-                          b.source == QLatin1String("owner")
-                              ? QVariant()
-                              : QVariant(b.total + b.extensionAmount.toLongLong()),
-                          b.id});
+                c.db.run(
+                    QStringLiteral("UPDATE bookings SET status = ?, completed_at = ?, "
+                                   "completion_method = 'manual', final_total = ? WHERE id = ?"),
+                    {kCompleted, isoUtc(now),
+                     b.source == QLatin1String("owner")
+                         ? QVariant()
+                         : QVariant(b.total + b.extensionAmount.toLongLong()),
+                     b.id});
                 if (depositHeld(b)) {
                     c.db.run(QStringLiteral("UPDATE bookings SET deposit = ? WHERE id = ?"),
                              {jsonText(depositWith(b, QStringLiteral("paid"))), b.id});
@@ -738,12 +740,13 @@ public:
         }
         // Visits: completed bookings at this venue in the last twelve months that
         // started before this one and were not marked as no-shows.
-        QSqlQuery q = c.db.run(
-            QStringLiteral("SELECT b.start_at, COALESCE(r.name, '') FROM bookings b LEFT JOIN rooms "
-                           "r ON r.id = b.room_id WHERE b.customer_id = ? AND b.venue_id = ? AND "
-                           "b.id <> ? AND b.status = 'completed' AND b.no_show_at IS NULL AND "
-                           "b.start_at < ? AND b.start_at >= ? ORDER BY b.start_at DESC"),
-            {b.customerId, b.venueId, b.id, isoUtc(b.start), isoUtc(now.addDays(-365))});
+        QSqlQuery q =
+            c.db.run(QStringLiteral(
+                         "SELECT b.start_at, COALESCE(r.name, '') FROM bookings b LEFT JOIN rooms "
+                         "r ON r.id = b.room_id WHERE b.customer_id = ? AND b.venue_id = ? AND "
+                         "b.id <> ? AND b.status = 'completed' AND b.no_show_at IS NULL AND "
+                         "b.start_at < ? AND b.start_at >= ? ORDER BY b.start_at DESC"),
+                     {b.customerId, b.venueId, b.id, isoUtc(b.start), isoUtc(now.addDays(-365))});
         int count = 0;
         QHash<QString, int> rooms;
         QJsonArray recent;
@@ -778,7 +781,7 @@ private:
     ServiceContext& c;
 };
 
-}  // namespace
+} // namespace
 
 void settleBookings(ServiceContext& ctx) {
     const QDateTime now = ctx.clock.now();
@@ -804,12 +807,11 @@ void settleBookings(ServiceContext& ctx) {
         const qint64 owner =
             ctx.db.scalar(QStringLiteral("SELECT owner_id FROM venues WHERE id = ?"), {b.venueId})
                 .toLongLong();
-        ctx.accounts.auditSystem(owner, b.venueId, QStringLiteral("booking.status"),
-                                 QStringLiteral("booking"), b.id,
-                                 {{QStringLiteral("from"), QStringLiteral("pending")},
-                                  {QStringLiteral("to"), QStringLiteral("rejected")},
-                                  {QStringLiteral("reason"),
-                                   QStringLiteral("confirmation_timeout")}});
+        ctx.accounts.auditSystem(
+            owner, b.venueId, QStringLiteral("booking.status"), QStringLiteral("booking"), b.id,
+            {{QStringLiteral("from"), QStringLiteral("pending")},
+             {QStringLiteral("to"), QStringLiteral("rejected")},
+             {QStringLiteral("reason"), QStringLiteral("confirmation_timeout")}});
     }
 
     QSqlQuery done = ctx.db.run(
@@ -840,10 +842,12 @@ void registerBookingRoutes(Router& router, ServiceContext& ctx) {
     router.add(Method::Post, QStringLiteral("bookings"),
                [s](const ApiRequest& r, const QStringList&) { return s->create(r); });
     auto bind = [s](ApiResponse (Bookings::*fn)(const ApiRequest&, const QStringList&)) {
-        return [s, fn](const ApiRequest& r, const QStringList& args) { return ((*s).*fn)(r, args); };
+        return
+            [s, fn](const ApiRequest& r, const QStringList& args) { return ((*s).*fn)(r, args); };
     };
     router.add(Method::Patch, QStringLiteral("bookings/{}/status"), bind(&Bookings::status));
-    router.add(Method::Patch, QStringLiteral("bookings/{}/reschedule"), bind(&Bookings::reschedule));
+    router.add(Method::Patch, QStringLiteral("bookings/{}/reschedule"),
+               bind(&Bookings::reschedule));
     router.add(Method::Patch, QStringLiteral("bookings/{}/no-show"), bind(&Bookings::noShow));
     router.add(Method::Patch, QStringLiteral("bookings/{}/preparation"),
                bind(&Bookings::preparation));

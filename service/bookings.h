@@ -32,14 +32,16 @@ struct BookingRow {
     QDateTime extendedAt;
     QVariant extensionAmount;
     QJsonArray preparation;
-    QVariant preparationReview;  // JSON text or null
+    QVariant preparationReview; // JSON text or null
     QString requestId;
 
     bool isExternal() const { return source == QLatin1String("external"); }
     bool isPlatform() const {
         return !calendarBlock && source != QLatin1String("owner") && !isExternal();
     }
-    bool occupiesRoom(const QString& room) const { return roomId == room || roomIds.contains(room); }
+    bool occupiesRoom(const QString& room) const {
+        return roomId == room || roomIds.contains(room);
+    }
 };
 
 // The columns every booking query selects, in the order readBooking expects.
@@ -60,9 +62,8 @@ struct BookingFlags {
 BookingFlags bookingFlags(const BookingRow& b, bool canManage, const QDateTime& now);
 
 // The booking as the client reads it.
-QJsonObject bookingRecord(const BookingRow& b, const BookingFlags& flags,
-                          const QString& venueName, const QString& roomName,
-                          bool channelConflict);
+QJsonObject bookingRecord(const BookingRow& b, const BookingFlags& flags, const QString& venueName,
+                          const QString& roomName, bool channelConflict);
 
 // Time-driven rules, applied before every request: unanswered platform
 // bookings past their deadline are rejected, finished visits are completed.

@@ -11,5 +11,5 @@ struct ServiceContext {
     Storage& db;
     Clock& clock;
     Accounts& accounts;
-    QString baseUrl;  // "http://127.0.0.1:<port>", for links printed to the code log
+    QString baseUrl; // "http://127.0.0.1:<port>", for links printed to the code log
 };

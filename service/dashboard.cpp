@@ -84,7 +84,7 @@ QSet<QString> channelConflicts(const QList<BookingRow>& rows) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 QJsonObject buildDashboard(ServiceContext& ctx, const Actor& actor) {
     const QDateTime now = ctx.clock.now();
@@ -97,8 +97,8 @@ QJsonObject buildDashboard(ServiceContext& ctx, const Actor& actor) {
     d.insert(QStringLiteral("actorType"), actor.type);
     d.insert(QStringLiteral("demo"), owner.value(8).toBool());
     if (actor.isStaff()) {
-        QSqlQuery s = ctx.db.run(QStringLiteral("SELECT name, login, phone FROM staff WHERE id = ?"),
-                                 {actor.staffId});
+        QSqlQuery s = ctx.db.run(
+            QStringLiteral("SELECT name, login, phone FROM staff WHERE id = ?"), {actor.staffId});
         s.next();
         d.insert(QStringLiteral("name"), s.value(0).toString());
         d.insert(QStringLiteral("login"), s.value(1).toString());
@@ -141,13 +141,14 @@ QJsonObject buildDashboard(ServiceContext& ctx, const Actor& actor) {
 
     QJsonArray categories;
     QHash<QString, QString> categoryNames;
-    QSqlQuery cats = ctx.db.run(QStringLiteral(
-        "SELECT id, name, management_type FROM categories ORDER BY position"));
+    QSqlQuery cats = ctx.db.run(
+        QStringLiteral("SELECT id, name, management_type FROM categories ORDER BY position"));
     while (cats.next()) {
         categoryNames.insert(cats.value(0).toString(), cats.value(1).toString());
-        categories.append(QJsonObject{{QStringLiteral("id"), cats.value(0).toString()},
-                                      {QStringLiteral("name"), cats.value(1).toString()},
-                                      {QStringLiteral("managementType"), cats.value(2).toString()}});
+        categories.append(
+            QJsonObject{{QStringLiteral("id"), cats.value(0).toString()},
+                        {QStringLiteral("name"), cats.value(1).toString()},
+                        {QStringLiteral("managementType"), cats.value(2).toString()}});
     }
     d.insert(QStringLiteral("categories"), categories);
 
@@ -165,7 +166,7 @@ QJsonObject buildDashboard(ServiceContext& ctx, const Actor& actor) {
         const QString id = v.value(0).toString();
         const QStringList perms = ctx.accounts.permissions(actor, id);
         if (perms.isEmpty()) {
-            continue;  // a staff account without a role here
+            continue; // a staff account without a role here
         }
         QJsonObject o = jsonObject(v.value(10).toString());
         o.insert(QStringLiteral("id"), id);
@@ -183,10 +184,11 @@ QJsonObject buildDashboard(ServiceContext& ctx, const Actor& actor) {
             o.insert(QStringLiteral("permissions"), QJsonArray::fromStringList(perms));
         }
         const qint64 timeouts =
-            ctx.db.scalar(QStringLiteral("SELECT COUNT(*) FROM bookings WHERE venue_id = ? AND "
-                                         "rejection_reason = 'confirmation_timeout' AND "
-                                         "confirmation_deadline >= ?"),
-                          {id, since})
+            ctx.db
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM bookings WHERE venue_id = ? AND "
+                                       "rejection_reason = 'confirmation_timeout' AND "
+                                       "confirmation_deadline >= ?"),
+                        {id, since})
                 .toLongLong();
         o.insert(QStringLiteral("bookingPolicy"),
                  timeouts >= kBlockTimeouts  ? QStringLiteral("blocked")
@@ -220,16 +222,16 @@ QJsonObject buildDashboard(ServiceContext& ctx, const Actor& actor) {
     d.insert(QStringLiteral("venues"), venues);
 
     QHash<QString, QString> roomNames;
-    QSqlQuery rn = ctx.db.run(QStringLiteral(
-        "SELECT r.id, r.name FROM rooms r JOIN venues v ON v.id = r.venue_id WHERE v.owner_id = ?"),
+    QSqlQuery rn = ctx.db.run(QStringLiteral("SELECT r.id, r.name FROM rooms r JOIN venues v ON "
+                                             "v.id = r.venue_id WHERE v.owner_id = ?"),
                               {actor.ownerId});
     while (rn.next()) {
         roomNames.insert(rn.value(0).toString(), rn.value(1).toString());
     }
     QList<BookingRow> rows;
     for (const QString& venueId : readable) {
-        QSqlQuery b = ctx.db.run(bookingColumns() + QStringLiteral("WHERE b.venue_id = ?"),
-                                 {venueId});
+        QSqlQuery b =
+            ctx.db.run(bookingColumns() + QStringLiteral("WHERE b.venue_id = ?"), {venueId});
         while (b.next()) {
             rows.append(readBooking(b));
         }
@@ -261,8 +263,8 @@ void registerDashboardRoutes(Router& router, ServiceContext& ctx) {
                [&ctx](const ApiRequest& r, const QStringList&) -> ApiResponse {
                    const Actor a = ctx.accounts.authenticate(r);
                    const QJsonObject d = buildDashboard(ctx, a);
-                   const QString known = r.query.queryItemValue(QStringLiteral("revision"),
-                                                                QUrl::FullyDecoded);
+                   const QString known =
+                       r.query.queryItemValue(QStringLiteral("revision"), QUrl::FullyDecoded);
                    if (!known.isEmpty() &&
                        known == d.value(QStringLiteral("revision")).toString()) {
                        return {200, {{QStringLiteral("unchanged"), true}}};

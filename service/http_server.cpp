@@ -122,7 +122,7 @@ QByteArray header(const QHttpServerRequest& request, const QByteArray& name) {
     return {};
 }
 
-}  // namespace
+} // namespace
 
 void GuardedTcpServer::incomingConnection(qintptr descriptor) {
     auto* socket = new QTcpSocket(this);
@@ -194,8 +194,7 @@ quint16 DemoHttpServer::listenLoopback(quint16 port) {
 void DemoHttpServer::writeJson(const QHttpServerRequest& request, QTcpSocket* socket, int status,
                                const QJsonObject& body) {
     QHttpServerResponder responder = makeResponder(request, socket);
-    responder.write(QJsonDocument(body),
-                    {{"Cache-Control", "no-store"}},
+    responder.write(QJsonDocument(body), {{"Cache-Control", "no-store"}},
                     static_cast<QHttpServerResponder::StatusCode>(status));
 }
 
@@ -330,16 +329,16 @@ bool DemoHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
             return true;
         }
     }
-    writeJson(request, socket, 404,
-              ApiFailure(404, QStringLiteral("So‘ralgan manzil topilmadi."),
-                         QStringLiteral("NOT_FOUND"))
-                  .body());
+    writeJson(
+        request, socket, 404,
+        ApiFailure(404, QStringLiteral("So‘ralgan manzil topilmadi."), QStringLiteral("NOT_FOUND"))
+            .body());
     return true;
 }
 
 void DemoHttpServer::missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) {
-    writeJson(request, socket, 404,
-              ApiFailure(404, QStringLiteral("So‘ralgan manzil topilmadi."),
-                         QStringLiteral("NOT_FOUND"))
-                  .body());
+    writeJson(
+        request, socket, 404,
+        ApiFailure(404, QStringLiteral("So‘ralgan manzil topilmadi."), QStringLiteral("NOT_FOUND"))
+            .body());
 }

@@ -30,7 +30,7 @@ void say(const QString& line) {
     std::fflush(stdout);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
@@ -40,17 +40,17 @@ int main(int argc, char* argv[]) {
     parser.setApplicationDescription(
         QStringLiteral("Local demo of the booking service for Yolvora Management."));
     parser.addHelpOption();
-    const QCommandLineOption portOption(
-        QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1; 0 picks a free one."),
-        QStringLiteral("port"), QStringLiteral("8765"));
+    const QCommandLineOption portOption(QStringLiteral("port"),
+                                        QStringLiteral("Port on 127.0.0.1; 0 picks a free one."),
+                                        QStringLiteral("port"), QStringLiteral("8765"));
     const QCommandLineOption dbOption(
         QStringLiteral("db"), QStringLiteral("SQLite file; a fresh temporary one by default."),
         QStringLiteral("path"));
     const QCommandLineOption seedOption(QStringLiteral("seed"),
                                         QStringLiteral("Load the demo data into an empty store."));
     const QCommandLineOption codeLogOption(
-        QStringLiteral("code-log"), QStringLiteral("File that receives every issued one-time code."),
-        QStringLiteral("path"));
+        QStringLiteral("code-log"),
+        QStringLiteral("File that receives every issued one-time code."), QStringLiteral("path"));
     const QCommandLineOption hooksOption(
         QStringLiteral("test-hooks"),
         QStringLiteral("Serve the fault-injection and clock requests under /test-hooks/."));
@@ -110,8 +110,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "cannot listen on 127.0.0.1:%u\n", portValue);
         return 1;
     }
-    ServiceContext ctx{db, clock, accounts,
-                       QStringLiteral("http://127.0.0.1:%1").arg(port)};
+    ServiceContext ctx{db, clock, accounts, QStringLiteral("http://127.0.0.1:%1").arg(port)};
 
     // The first line is the port, for scripts and tests that started with --port 0.
     say(QString::number(port));

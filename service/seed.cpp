@@ -57,8 +57,8 @@ public:
         return c.db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
     }
 
-    qint64 staff(qint64 ownerId, const QString& login, const QString& password,
-                 const QString& name, const QString& phone, bool temporary) {
+    qint64 staff(qint64 ownerId, const QString& login, const QString& password, const QString& name,
+                 const QString& phone, bool temporary) {
         c.db.run(QStringLiteral("INSERT INTO staff (owner_id, login, password_hash, name, phone, "
                                 "temporary_until) VALUES (?, ?, ?, ?, ?, ?)"),
                  {ownerId, login, Accounts::hashPassword(password), name, phone,
@@ -67,8 +67,9 @@ public:
     }
 
     void role(qint64 staffId, const QString& venue, const QString& role) {
-        c.db.run(QStringLiteral("INSERT INTO staff_roles (staff_id, venue_id, role) VALUES (?, ?, ?)"),
-                 {staffId, venue, role});
+        c.db.run(
+            QStringLiteral("INSERT INTO staff_roles (staff_id, venue_id, role) VALUES (?, ?, ?)"),
+            {staffId, venue, role});
     }
 
     void category(const QString& id, const QString& name, const QString& type, int position) {
@@ -98,21 +99,21 @@ public:
 
     void dish(const QString& venue, const QString& id, const QString& name, qint64 price,
               const QString& unit) {
-        c.db.run(QStringLiteral("INSERT INTO menu_items (id, venue_id, position, name, price, unit) "
-                                "VALUES (?, ?, ?, ?, ?, ?)"),
-                 {id, venue, m_rooms++, name, price, unit});
+        c.db.run(
+            QStringLiteral("INSERT INTO menu_items (id, venue_id, position, name, price, unit) "
+                           "VALUES (?, ?, ?, ?, ?, ?)"),
+            {id, venue, m_rooms++, name, price, unit});
     }
 
     qint64 customer(const QString& name, const QString& phone) {
-        c.db.run(QStringLiteral("INSERT INTO customers (name, phone) VALUES (?, ?)"), {name, phone});
+        c.db.run(QStringLiteral("INSERT INTO customers (name, phone) VALUES (?, ?)"),
+                 {name, phone});
         return c.db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
     }
 
     QString book(const NewBooking& b) {
         const QString id = QStringLiteral("b") + randomHex(6);
-        auto t = [](const QDateTime& x) {
-            return x.isValid() ? QVariant(isoUtc(x)) : QVariant();
-        };
+        auto t = [](const QDateTime& x) { return x.isValid() ? QVariant(isoUtc(x)) : QVariant(); };
         QVariant finalTotal;
         if (b.status == QLatin1String("completed") && b.source != QLatin1String("owner")) {
             finalTotal = b.total;
@@ -125,25 +126,47 @@ public:
                            "confirmation_deadline, completed_at, completion_method, cancelled_at, "
                            "rejection_reason, preparation, created_at) VALUES (?, ?, ?, ?, ?, ?, "
                            "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {id, b.venue, b.room, b.groupName, b.status, b.source, b.channel, b.block,
-             isoUtc(b.start), isoUtc(b.end), b.guests, jsonText(b.items), b.note, b.operationsNote,
-             b.total, finalTotal, jsonText(b.manual), jsonText(b.deposit),
-             b.customer == 0 ? QVariant() : QVariant(b.customer), t(b.checkedIn), t(b.checkedOut),
-             t(b.noShow), t(b.deadline), t(b.completedAt), b.completionMethod, t(b.cancelledAt),
-             b.rejectionReason, jsonText(b.preparation), isoUtc(now)});
+            {id,
+             b.venue,
+             b.room,
+             b.groupName,
+             b.status,
+             b.source,
+             b.channel,
+             b.block,
+             isoUtc(b.start),
+             isoUtc(b.end),
+             b.guests,
+             jsonText(b.items),
+             b.note,
+             b.operationsNote,
+             b.total,
+             finalTotal,
+             jsonText(b.manual),
+             jsonText(b.deposit),
+             b.customer == 0 ? QVariant() : QVariant(b.customer),
+             t(b.checkedIn),
+             t(b.checkedOut),
+             t(b.noShow),
+             t(b.deadline),
+             t(b.completedAt),
+             b.completionMethod,
+             t(b.cancelledAt),
+             b.rejectionReason,
+             jsonText(b.preparation),
+             isoUtc(now)});
         return id;
     }
 
-    void wallet(qint64 ownerId, const QString& action, int day, const QString& ref,
-                qint64 amount) {
+    void wallet(qint64 ownerId, const QString& action, int day, const QString& ref, qint64 amount) {
         c.db.run(QStringLiteral("INSERT INTO wallet_movements (owner_id, action, at, ref, amount) "
                                 "VALUES (?, ?, ?, ?, ?)"),
                  {ownerId, action, isoUtc(at(day, 11)), ref, amount});
     }
 
     // A finished visit of a customer, completed by the service.
-    void visit(const QString& venue, const QString& room, qint64 cust, int day, int hour,
-               int hours, qint64 total) {
+    void visit(const QString& venue, const QString& room, qint64 cust, int day, int hour, int hours,
+               qint64 total) {
         NewBooking b;
         b.venue = venue;
         b.room = room;
@@ -200,7 +223,7 @@ QJsonObject merged(QJsonObject a, const QJsonObject& b) {
     return a;
 }
 
-}  // namespace
+} // namespace
 
 void seedDemo(ServiceContext& ctx) {
     Seeder s(ctx);
@@ -218,19 +241,20 @@ void seedDemo(ServiceContext& ctx) {
                QStringLiteral("entertainment"), 6);
 
     // Owners: one plain, one with two-step protection, one waiting for the first set-up.
-    const qint64 aziz = s.owner(QStringLiteral("demo"), QStringLiteral("demo12345"),
-                                QStringLiteral("Aziz Karimov"), QStringLiteral("482915736"),
-                                QStringLiteral("+998901112233"), false, false, true);
+    const qint64 aziz =
+        s.owner(QStringLiteral("demo"), QStringLiteral("demo12345"), QStringLiteral("Aziz Karimov"),
+                QStringLiteral("482915736"), QStringLiteral("+998901112233"), false, false, true);
     const qint64 malika = s.owner(QStringLiteral("himoya"), QStringLiteral("himoya12345"),
                                   QStringLiteral("Malika Yusupova"), QStringLiteral("517204983"),
                                   QStringLiteral("+998907654321"), true, true, true);
-    const qint64 dilshod = s.owner({}, {}, QStringLiteral("Dilshod Rahimov"),
-                                   QStringLiteral("630418275"), QStringLiteral("+998935556677"),
-                                   false, false, false);
+    const qint64 dilshod =
+        s.owner({}, {}, QStringLiteral("Dilshod Rahimov"), QStringLiteral("630418275"),
+                QStringLiteral("+998935556677"), false, false, false);
 
     const QJsonArray formats{QStringLiteral("circle"), QStringLiteral("family")};
     s.venue(aziz, QStringLiteral("v-bahor"), QStringLiteral("Bahor choyxonasi"),
-            QStringLiteral("choyxona"), QStringLiteral("Toshkent, Chilonzor, Bunyodkor ko‘chasi 12"),
+            QStringLiteral("choyxona"),
+            QStringLiteral("Toshkent, Chilonzor, Bunyodkor ko‘chasi 12"),
             merged(hours(QStringLiteral("09:00"), QStringLiteral("23:00")),
                    {{QStringLiteral("legalName"), QStringLiteral("\"Bahor Osh\" MChJ")},
                     {QStringLiteral("contactPhone"), QStringLiteral("+998712345678")},
@@ -263,10 +287,9 @@ void seedDemo(ServiceContext& ctx) {
             {{QStringLiteral("legalName"), QStringLiteral("Karimov Aziz YaTT")},
              {QStringLiteral("contactPhone"), QStringLiteral("+998901112233")},
              {QStringLiteral("description"), QStringLiteral("Tog‘ etagida basseynli dacha.")},
-             {QStringLiteral("propertyDetails"),
-              QJsonObject{{QStringLiteral("roomCount"), 4},
-                          {QStringLiteral("floorArea"), 220},
-                          {QStringLiteral("bathrooms"), 2}}},
+             {QStringLiteral("propertyDetails"), QJsonObject{{QStringLiteral("roomCount"), 4},
+                                                             {QStringLiteral("floorArea"), 220},
+                                                             {QStringLiteral("bathrooms"), 2}}},
              {QStringLiteral("amenities"),
               QJsonArray{QStringLiteral("Wi-Fi"), QStringLiteral("Yozgi basseyn"),
                          QStringLiteral("Sauna"), QStringLiteral("Avtoturargoh")}},
@@ -283,7 +306,8 @@ void seedDemo(ServiceContext& ctx) {
 
     s.venue(aziz, QStringLiteral("v-zomin"), QStringLiteral("Zomin resort"),
             QStringLiteral("resort"), QStringLiteral("Jizzax viloyati, Zomin tumani"),
-            {{QStringLiteral("description"), QStringLiteral("Archazorlar orasidagi dam olish maskani.")},
+            {{QStringLiteral("description"),
+              QStringLiteral("Archazorlar orasidagi dam olish maskani.")},
              {QStringLiteral("amenities"),
               QJsonArray{QStringLiteral("Wi-Fi"), QStringLiteral("Qishki basseyn"),
                          QStringLiteral("Avtoturargoh")}}});
@@ -342,31 +366,32 @@ void seedDemo(ServiceContext& ctx) {
 
     // Staff: a manager at two venues (cashier at the second), an employee, and
     // a new account that must replace its temporary password.
-    const qint64 sardor = s.staff(aziz, QStringLiteral("menejer"), QStringLiteral("menejer12345"),
-                                  QStringLiteral("Sardor Aliyev"), QStringLiteral("+998977001122"),
-                                  false);
+    const qint64 sardor =
+        s.staff(aziz, QStringLiteral("menejer"), QStringLiteral("menejer12345"),
+                QStringLiteral("Sardor Aliyev"), QStringLiteral("+998977001122"), false);
     s.role(sardor, QStringLiteral("v-bahor"), QStringLiteral("manager"));
     s.role(sardor, QStringLiteral("v-arena"), QStringLiteral("cashier"));
-    const qint64 nodira = s.staff(aziz, QStringLiteral("xodim"), QStringLiteral("xodim12345"),
-                                  QStringLiteral("Nodira Qodirova"), QStringLiteral("+998977003344"),
-                                  false);
+    const qint64 nodira =
+        s.staff(aziz, QStringLiteral("xodim"), QStringLiteral("xodim12345"),
+                QStringLiteral("Nodira Qodirova"), QStringLiteral("+998977003344"), false);
     s.role(nodira, QStringLiteral("v-bahor"), QStringLiteral("employee"));
-    const qint64 bekzod = s.staff(aziz, QStringLiteral("kassir"), QStringLiteral("vaqtincha123"),
-                                  QStringLiteral("Bekzod Tursunov"), QStringLiteral("+998977005566"),
-                                  true);
+    const qint64 bekzod =
+        s.staff(aziz, QStringLiteral("kassir"), QStringLiteral("vaqtincha123"),
+                QStringLiteral("Bekzod Tursunov"), QStringLiteral("+998977005566"), true);
     s.role(bekzod, QStringLiteral("v-chorvoq"), QStringLiteral("cashier"));
 
-    const qint64 jasur = s.customer(QStringLiteral("Jasur Ergashev"), QStringLiteral("+998901234501"));
-    const qint64 dilnoza = s.customer(QStringLiteral("Dilnoza Saidova"),
-                                      QStringLiteral("+998901234502"));
-    const qint64 otabek = s.customer(QStringLiteral("Otabek Nazarov"),
-                                     QStringLiteral("+998901234503"));
-    const qint64 gulnora = s.customer(QStringLiteral("Gulnora Karimova"),
-                                      QStringLiteral("+998901234504"));
-    const qint64 rustam = s.customer(QStringLiteral("Rustam Xolmatov"),
-                                     QStringLiteral("+998901234505"));
-    const qint64 shahzoda = s.customer(QStringLiteral("Shahzoda Ismoilova"),
-                                       QStringLiteral("+998901234506"));
+    const qint64 jasur =
+        s.customer(QStringLiteral("Jasur Ergashev"), QStringLiteral("+998901234501"));
+    const qint64 dilnoza =
+        s.customer(QStringLiteral("Dilnoza Saidova"), QStringLiteral("+998901234502"));
+    const qint64 otabek =
+        s.customer(QStringLiteral("Otabek Nazarov"), QStringLiteral("+998901234503"));
+    const qint64 gulnora =
+        s.customer(QStringLiteral("Gulnora Karimova"), QStringLiteral("+998901234504"));
+    const qint64 rustam =
+        s.customer(QStringLiteral("Rustam Xolmatov"), QStringLiteral("+998901234505"));
+    const qint64 shahzoda =
+        s.customer(QStringLiteral("Shahzoda Ismoilova"), QStringLiteral("+998901234506"));
 
     // Bahor choyxonasi (by the hour).
     {
@@ -383,7 +408,7 @@ void seedDemo(ServiceContext& ctx) {
         b.note = QStringLiteral("Tug‘ilgan kun, 6 kishi.");
         b.preparation = {wish(QStringLiteral("cake"), QStringLiteral("Tort tayyorlab qo‘yish")),
                          wish(QStringLiteral("flowers"), QStringLiteral("Gullar bilan bezash"))};
-        s.book(b);  // arrives today, wishes unanswered
+        s.book(b); // arrives today, wishes unanswered
     }
     {
         NewBooking b;
@@ -396,7 +421,7 @@ void seedDemo(ServiceContext& ctx) {
         b.guests = 4;
         b.total = 240000;
         b.deadline = s.now.addSecs(2 * 3600);
-        s.book(b);  // a new request
+        s.book(b); // a new request
     }
     {
         NewBooking b;
@@ -409,7 +434,7 @@ void seedDemo(ServiceContext& ctx) {
         b.guests = 10;
         b.total = 1200000;
         b.operationsNote = QStringLiteral("Qo‘shimcha stullar kerak.");
-        s.book(b);  // in the house
+        s.book(b); // in the house
     }
     s.visit(QStringLiteral("v-bahor"), QStringLiteral("r-bahor-t1"), jasur, -20, 19, 3, 450000);
     s.visit(QStringLiteral("v-bahor"), QStringLiteral("r-bahor-t1"), jasur, -45, 18, 3, 450000);
@@ -450,7 +475,7 @@ void seedDemo(ServiceContext& ctx) {
         b.end = s.at(-1, 20);
         b.noShow = s.at(-1, 19);
         b.total = 300000;
-        s.book(b);  // did not come
+        s.book(b); // did not come
     }
     {
         NewBooking b;
@@ -461,8 +486,8 @@ void seedDemo(ServiceContext& ctx) {
         b.end = s.at(1, 14);
         b.guests = 0;
         b.total = 350000;
-        b.items = {item(QStringLiteral("m-osh"), QStringLiteral("Osh"), 4, QStringLiteral("porsiya"),
-                        45000),
+        b.items = {item(QStringLiteral("m-osh"), QStringLiteral("Osh"), 4,
+                        QStringLiteral("porsiya"), 45000),
                    item(QStringLiteral("m-choy"), QStringLiteral("Ko‘k choy"), 2,
                         QStringLiteral("choynak"), 8000)};
         b.manual = {{QStringLiteral("firstName"), QStringLiteral("Anvar")},
@@ -483,7 +508,7 @@ void seedDemo(ServiceContext& ctx) {
         b.start = s.at(2, 10);
         b.end = s.at(2, 18);
         b.note = QStringLiteral("Sanitariya kuni");
-        s.book(b);  // closed time
+        s.book(b); // closed time
     }
     {
         // Two bookings of different channels on the same tapchan.
@@ -524,7 +549,7 @@ void seedDemo(ServiceContext& ctx) {
         b.checkedIn = s.at(-2, 13);
         b.guests = 8;
         b.total = 4500000;
-        s.book(b);  // staying now, leaves tomorrow
+        s.book(b); // staying now, leaves tomorrow
     }
     {
         NewBooking b;
@@ -569,7 +594,7 @@ void seedDemo(ServiceContext& ctx) {
         p.deadline = s.now.addSecs(6 * 3600);
         p.guests = 6;
         p.total = 4000000;
-        s.book(p);  // overlaps the Airbnb stay
+        s.book(p); // overlaps the Airbnb stay
     }
     {
         NewBooking b;
@@ -604,7 +629,7 @@ void seedDemo(ServiceContext& ctx) {
         b.end = s.at(2, 12);
         b.guests = 2;
         b.total = 2200000;
-        s.book(b);  // arrives today
+        s.book(b); // arrives today
     }
     {
         NewBooking b;
@@ -616,7 +641,7 @@ void seedDemo(ServiceContext& ctx) {
         b.checkedIn = s.at(-2, 14);
         b.guests = 2;
         b.total = 1200000;
-        s.book(b);  // leaves today
+        s.book(b); // leaves today
     }
     {
         NewBooking b;
@@ -629,7 +654,7 @@ void seedDemo(ServiceContext& ctx) {
         b.guests = 5;
         b.total = 8800000;
         b.deposit = held(500000);
-        s.book(b);  // staying
+        s.book(b); // staying
     }
     {
         NewBooking b;
@@ -788,9 +813,9 @@ void seedGeneratedBookings(ServiceContext& ctx, int count) {
     }
     QList<qint64> customers;
     for (int i = 0; i < 40; ++i) {
-        customers.append(s.customer(QStringLiteral("Mijoz %1").arg(i + 1),
-                                    QStringLiteral("+99890%1").arg(7000000 + i, 7, 10,
-                                                                   QLatin1Char('0'))));
+        customers.append(
+            s.customer(QStringLiteral("Mijoz %1").arg(i + 1),
+                       QStringLiteral("+99890%1").arg(7000000 + i, 7, 10, QLatin1Char('0'))));
     }
     if (rooms.isEmpty()) {
         return;

@@ -82,8 +82,8 @@ public:
                  {id, type, ownerId, staffId == 0 ? QVariant() : QVariant(staffId),
                   isoUtc(c.clock.now().addSecs(kLoginCheckSeconds))});
         return {{QStringLiteral("loginCheck"), id},
-                {QStringLiteral("methods"),
-                 QJsonObject{{QStringLiteral("sms"), sms}, {QStringLiteral("telegram"), telegram}}}};
+                {QStringLiteral("methods"), QJsonObject{{QStringLiteral("sms"), sms},
+                                                        {QStringLiteral("telegram"), telegram}}}};
     }
 
     ApiResponse ownerLogin(const ApiRequest& r) {
@@ -145,8 +145,9 @@ public:
                                               "FROM login_checks WHERE id = ? AND used = 0"),
                                {check});
         if (!q.next() || parseInstant(q.value(3).toString()) <= c.clock.now()) {
-            failValidation(QStringLiteral("Kirish muddati tugagan. Login va parolni qayta kiriting."),
-                           QStringLiteral("LOGIN_CHECK_EXPIRED"));
+            failValidation(
+                QStringLiteral("Kirish muddati tugagan. Login va parolni qayta kiriting."),
+                QStringLiteral("LOGIN_CHECK_EXPIRED"));
         }
         Accounts::ChallengeSpec spec;
         spec.purpose = QStringLiteral("login");
@@ -157,13 +158,13 @@ public:
         spec.method = method;
         bool telegram = false;
         if (spec.actorType == QLatin1String("staff")) {
-            spec.phone = c.db.scalar(QStringLiteral("SELECT phone FROM staff WHERE id = ?"),
-                                     {spec.staffId})
-                             .toString();
+            spec.phone =
+                c.db.scalar(QStringLiteral("SELECT phone FROM staff WHERE id = ?"), {spec.staffId})
+                    .toString();
         } else {
-            QSqlQuery o = c.db.run(
-                QStringLiteral("SELECT phone, telegram_linked FROM owners WHERE id = ?"),
-                {spec.ownerId});
+            QSqlQuery o =
+                c.db.run(QStringLiteral("SELECT phone, telegram_linked FROM owners WHERE id = ?"),
+                         {spec.ownerId});
             if (o.next()) {
                 spec.phone = o.value(0).toString();
                 telegram = o.value(1).toBool();
@@ -182,12 +183,13 @@ public:
         const QString code = textField(r.body, QStringLiteral("code")).trimmed();
         const Accounts::Challenge ch =
             c.accounts.redeemChallenge(id, code, QStringLiteral("login"));
-        QSqlQuery q = c.db.run(
-            QStringLiteral("UPDATE login_checks SET used = 1 WHERE id = ? AND used = 0"),
-            {ch.loginCheck});
+        QSqlQuery q =
+            c.db.run(QStringLiteral("UPDATE login_checks SET used = 1 WHERE id = ? AND used = 0"),
+                     {ch.loginCheck});
         if (q.numRowsAffected() != 1) {
-            failValidation(QStringLiteral("Kirish muddati tugagan. Login va parolni qayta kiriting."),
-                           QStringLiteral("LOGIN_CHECK_EXPIRED"));
+            failValidation(
+                QStringLiteral("Kirish muddati tugagan. Login va parolni qayta kiriting."),
+                QStringLiteral("LOGIN_CHECK_EXPIRED"));
         }
         return {200, completeSignIn(ch.actorType, ch.ownerId, ch.staffId)};
     }
@@ -198,8 +200,8 @@ public:
         const QVariant owner = c.db.scalar(
             QStringLiteral("SELECT id FROM owners WHERE phone = ? AND activated = 0"), {phone});
         if (!owner.isValid()) {
-            failNotFound(QStringLiteral(
-                "Bu raqam bilan birinchi kirishni kutayotgan hisob topilmadi."));
+            failNotFound(
+                QStringLiteral("Bu raqam bilan birinchi kirishni kutayotgan hisob topilmadi."));
         }
         Accounts::ChallengeSpec spec;
         spec.purpose = QStringLiteral("setup");
@@ -366,7 +368,8 @@ public:
                 .toString();
         if (login != current) {
             c.accounts.checkNewLogin(login, a.ownerId);
-            c.db.run(QStringLiteral("UPDATE owners SET login = ? WHERE id = ?"), {login, a.ownerId});
+            c.db.run(QStringLiteral("UPDATE owners SET login = ? WHERE id = ?"),
+                     {login, a.ownerId});
         }
         if (!next.isEmpty()) {
             Accounts::checkNewPassword(next);
@@ -491,7 +494,7 @@ private:
     ServiceContext& c;
 };
 
-}  // namespace
+} // namespace
 
 void registerSignInRoutes(Router& router, ServiceContext& ctx) {
     auto s = std::make_shared<SignIn>(ctx);

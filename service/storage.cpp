@@ -181,7 +181,7 @@ const char* const kSchema[] = {
         at TEXT NOT NULL))",
 };
 
-}  // namespace
+} // namespace
 
 Storage::~Storage() {
     if (!m_connection.isEmpty()) {

@@ -32,7 +32,7 @@ bool pathMatches(const QString& pattern, const QString& path) {
     return pattern == path;
 }
 
-}  // namespace
+} // namespace
 
 QJsonObject junkified(const QJsonObject& body) {
     QJsonObject out;

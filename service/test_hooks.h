@@ -12,14 +12,14 @@ class Clock;
 
 // A planned misbehaviour of one API path.
 struct Fault {
-    QString method;  // "" for any method
-    QString path;    // path after /api/owner/; a trailing "*" matches any rest
-    QString mode;    // "status", "junk", "stall" or "close"
+    QString method; // "" for any method
+    QString path;   // path after /api/owner/; a trailing "*" matches any rest
+    QString mode;   // "status", "junk", "stall" or "close"
     int status = 500;
     QJsonObject body;
-    QByteArray raw;  // sent as is instead of `body` when hasRaw
+    QByteArray raw; // sent as is instead of `body` when hasRaw
     bool hasRaw = false;
-    int remaining = -1;  // answers left; -1 until cleared
+    int remaining = -1; // answers left; -1 until cleared
 };
 
 // Every field of the object turned into a value of another JSON type.
