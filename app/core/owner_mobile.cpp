@@ -1,5 +1,10 @@
 #include "core/owner_mobile.h"
 
+#include "core/api.h"
+
+#include <QNetworkAccessManager>
+#include <QPointer>
+
 OwnerMobile::OwnerMobile(QObject* parent) : QObject(parent) {}
 
 OwnerMobile::~OwnerMobile() = default;
@@ -23,4 +28,77 @@ OwnerMobile::Screen OwnerMobile::screenFor(bool ready, bool locked, bool hasDash
         return Screen::VenuePicker;
     }
     return Screen::Workspace;
+}
+
+QNetworkAccessManager* OwnerMobile::network() {
+    if (!m_network) {
+        // A child of the root: deleting the root closes it, and requests still
+        // in flight then fail instead of answering into a root that is gone.
+        m_network = api::createServiceNetwork(this);
+    }
+    return m_network;
+}
+
+QCoro::Task<QJsonObject> OwnerMobile::call(QString path, std::optional<QJsonObject> body,
+                                           QString method, std::chrono::milliseconds timeout) {
+    api::ServiceRequest request;
+    request.url = api::requestUrl(api::serviceBaseAddress(), path);
+    request.method = std::move(method);
+    request.body = std::move(body);
+    request.token = m_token;
+    request.scope = apiScope();
+    request.timeout = timeout;
+    // `this` is not used after the request has left.
+    co_return co_await api::send(network(), std::move(request));
+}
+
+QCoro::Task<> OwnerMobile::run(std::function<QCoro::Task<>()> action) {
+    if (m_busy) {
+        co_return;
+    }
+    m_busy = true;
+    m_message.clear();
+    notifyChanged();
+
+    QPointer<OwnerMobile> self(this);
+    std::exception_ptr failure;
+    try {
+        co_await action();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self) {
+        co_return;
+    }
+    if (failure) {
+        bool sessionEnded = false;
+        QString message;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const ApiError& e) {
+            sessionEnded = e.code == QLatin1String("OWNER_SESSION");
+            message = e.error;
+        } catch (const ValidationError& e) {
+            message = e.message;
+        } catch (...) {
+            message = api::connectionLost();
+        }
+        if (sessionEnded) {
+            co_await clearSession();
+            if (!self) {
+                co_return;
+            }
+        }
+        m_message = message;
+    }
+    m_busy = false;
+    notifyChanged();
+}
+
+QCoro::Task<> OwnerMobile::clearSession() {
+    m_token.clear();
+    m_dashboard.reset();
+    m_managementVenue.clear();
+    notifyChanged();
+    co_return;
 }

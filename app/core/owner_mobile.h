@@ -4,7 +4,13 @@
 #include <QObject>
 #include <QString>
 
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
 #include <optional>
+
+class QNetworkAccessManager;
 
 // The root state of the program: the session, the dashboard, the selections,
 // the busy flag and the message line. Views follow it through `changed()` and
@@ -50,10 +56,43 @@ public:
     // One screen update: every field change of an operation is followed by one call.
     void notifyChanged() { Q_EMIT changed(); }
 
+    // The session token; "" when signed out. Never logged or shown.
+    QString token() const { return m_token; }
+    void setToken(const QString& token) { m_token = token; }
+
+    // The client type the service is told on every request ("X-Sadorik-Owner-Type").
+    QString apiScope() const { return QStringLiteral("management"); }
+
+    // One request to the booking service: the base address + "/api/owner/" +
+    // `path` (identifiers already percent-encoded, see request_index.h), a JSON
+    // body only when given, the whole exchange bounded by `timeout`. Returns
+    // the answer's record for 200..299; raises ApiError for any other status,
+    // ValidationError for an answer that is not UTF-8 JSON (or too large, or an
+    // unusable base address), TransportError when the exchange itself fails.
+    // Several calls may be in flight at once.
+    QCoro::Task<QJsonObject> call(QString path, std::optional<QJsonObject> body = std::nullopt,
+                                  QString method = QStringLiteral("GET"),
+                                  std::chrono::milliseconds timeout = std::chrono::seconds(35));
+
+    // Runs an action of the root screen with the busy flag and the message
+    // line: ignored while another runs; a failure becomes the message line
+    // (the service's message, the validation message, or "Server bilan aloqa
+    // uzildi. Qayta urinib ko‘ring."); an ApiError with the code
+    // "OWNER_SESSION" clears the session first. Never raises for the action's
+    // failures. `action` is kept alive until it has ended.
+    QCoro::Task<> run(std::function<QCoro::Task<>()> action);
+
+    // Forgets the session: token "", no dashboard, no managed venue. One
+    // screen update.
+    QCoro::Task<> clearSession();
+
 Q_SIGNALS:
     void changed();
 
 protected:
+    // The HTTP client of this root, created on first use and closed with it.
+    QNetworkAccessManager* network();
+
     bool m_busy = false;
     QString m_message;
     bool m_ready = false;
@@ -62,4 +101,8 @@ protected:
     QString m_managementVenue;
     QString m_appearance = QStringLiteral("standard");
     QString m_language = QStringLiteral("uz");
+    QString m_token;
+
+private:
+    QNetworkAccessManager* m_network = nullptr;
 };
