@@ -194,7 +194,7 @@ quint16 DemoHttpServer::listenLoopback(quint16 port) {
 void DemoHttpServer::writeJson(const QHttpServerRequest& request, QTcpSocket* socket, int status,
                                const QJsonObject& body) {
     QHttpServerResponder responder = makeResponder(request, socket);
-    responder.write(QJsonDocument(body), {{"Cache-Control", "no-store"}},
+    responder.write(QJsonDocument(body).toJson(QJsonDocument::Compact), "application/json",
                     static_cast<QHttpServerResponder::StatusCode>(status));
 }
 
@@ -253,7 +253,8 @@ void DemoHttpServer::handleApi(const QHttpServerRequest& request, QTcpSocket* so
             if (fault->hasRaw) {
                 responder.write(fault->raw, "application/json", status);
             } else {
-                responder.write(QJsonDocument(fault->body), status);
+                responder.write(QJsonDocument(fault->body).toJson(QJsonDocument::Compact),
+                                "application/json", status);
             }
             return;
         }
