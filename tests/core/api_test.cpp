@@ -368,6 +368,27 @@ private Q_SLOTS:
         }
     }
 
+    void baseAddressFromEnvironment_data() {
+        QTest::addColumn<QByteArray>("environment");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("unset") << QByteArray() << QStringLiteral(SADORIK_DEFAULT_SERVICE_URL);
+        QTest::newRow("blank") << QByteArray("   ") << QStringLiteral(SADORIK_DEFAULT_SERVICE_URL);
+        QTest::newRow("set") << QByteArray(" http://127.0.0.1:8080 ") << "http://127.0.0.1:8080";
+    }
+    void baseAddressFromEnvironment() {
+        QFETCH(QByteArray, environment);
+        QFETCH(QString, expected);
+        const QByteArray old = qgetenv("SADORIK_SERVICE_URL");
+        if (environment.isNull()) {
+            qunsetenv("SADORIK_SERVICE_URL");
+        } else {
+            qputenv("SADORIK_SERVICE_URL", environment);
+        }
+        const QString got = api::serviceBaseAddress();
+        qputenv("SADORIK_SERVICE_URL", old);
+        QCOMPARE(got, expected);
+    }
+
     // Answers of a real HTTP server, through the root's call.
     void callsTheService_data() {
         QTest::addColumn<int>("status");
