@@ -206,12 +206,16 @@ QJsonObject held(qint64 amount) {
     return {{QStringLiteral("amount"), amount}, {QStringLiteral("status"), QStringLiteral("held")}};
 }
 
-QJsonObject hours(const QString& open, const QString& close) {
+// Opening hours: seven entries, Monday first; null is a closed day.
+QJsonObject hours(const QString& open, const QString& close, int closedDay = -1) {
     QJsonArray days;
-    for (int d = 1; d <= 7; ++d) {
-        days.append(QJsonObject{{QStringLiteral("day"), d},
-                                {QStringLiteral("open"), open},
-                                {QStringLiteral("close"), close}});
+    for (int d = 0; d < 7; ++d) {
+        if (d == closedDay) {
+            days.append(QJsonValue(QJsonValue::Null));
+        } else {
+            days.append(
+                QJsonObject{{QStringLiteral("open"), open}, {QStringLiteral("close"), close}});
+        }
     }
     return {{QStringLiteral("hours"), days}};
 }
@@ -255,7 +259,7 @@ void seedDemo(ServiceContext& ctx) {
     s.venue(aziz, QStringLiteral("v-bahor"), QStringLiteral("Bahor choyxonasi"),
             QStringLiteral("choyxona"),
             QStringLiteral("Toshkent, Chilonzor, Bunyodkor ko‘chasi 12"),
-            merged(hours(QStringLiteral("09:00"), QStringLiteral("23:00")),
+            merged(hours(QStringLiteral("09:00"), QStringLiteral("23:00"), 0),
                    {{QStringLiteral("legalName"), QStringLiteral("\"Bahor Osh\" MChJ")},
                     {QStringLiteral("contactPhone"), QStringLiteral("+998712345678")},
                     {QStringLiteral("description"),
