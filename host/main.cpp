@@ -1,6 +1,7 @@
 // The program the user starts: creates the application and the main window,
 // loads the application module from data/ and hands it the window.
 
+#include "companion_handler.h"
 #include "main_window.h"
 #include "module_loader.h"
 
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
     if (window.winId() == 0) {
         return fail(QStringLiteral("the main window could not be created"));
     }
+    // The native side of the companion channel; the module finds it by name.
+    new CompanionHandler(&window);
 
     ModuleLoader module;
     if (!module.load(QCoreApplication::applicationDirPath())) {

@@ -16,8 +16,11 @@ bool registerHandler(const char* name, const std::function<void()>& make) {
     return false;
 }
 
-void registerPlatformHandlers(Platform& platform) {
-    // In the order the start-up sequence gives; handlers land here as their
-    // screens are built.
+void registerPlatformHandlers(Platform& platform, QObject* companionHandler) {
+    // In the start-up order; the choosers, the URL launcher and the video player
+    // join here with the screens that use them.
+    registerHandler("secure key store", [&] { platform.secureStore = makeKeychainStore(); });
     registerHandler("preferences", [&] { platform.preferences = makeSettingsPreferences(); });
+    registerHandler("native companion",
+                    [&] { platform.companion = makeCompanionChannel(companionHandler); });
 }

@@ -57,3 +57,14 @@ template <typename Condition> void processEventsUntil(Condition condition) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 }
+
+// Runs the event loop until `task` has ended; answers its result or rethrows its failure.
+template <typename T> T awaitResult(QCoro::Task<T> task) {
+    TaskOutcome<T> outcome = waitForOutcome(std::move(task));
+    if (outcome.failure) {
+        std::rethrow_exception(outcome.failure);
+    }
+    if constexpr (!std::is_void_v<T>) {
+        return std::move(*outcome.value);
+    }
+}

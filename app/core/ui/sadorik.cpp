@@ -14,7 +14,8 @@
 
 bool Sadorik::start(QWidget* window) {
     auto platform = std::make_unique<Platform>();
-    registerPlatformHandlers(*platform);
+    registerPlatformHandlers(*platform,
+                             window->findChild<QObject*>(QString::fromLatin1(kCompanionChannel)));
     if (platform->preferences) {
         restoreInterfaceSize(*platform->preferences);
     }

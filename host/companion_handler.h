@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QVariant>
+
+class QSystemTrayIcon;
+
+// The native side of the companion channel "uz.sadorik/owner": desktop
+// notifications and the local password record. Every call is answered once
+// through `answered`; slow work runs off the UI thread.
+class CompanionHandler : public QObject {
+    Q_OBJECT
+public:
+    explicit CompanionHandler(QObject* parent = nullptr);
+    ~CompanionHandler() override;
+
+public Q_SLOTS:
+    void call(quint64 id, const QString& method, const QVariant& argument);
+
+Q_SIGNALS:
+    void answered(quint64 id, bool ok, const QVariant& result, const QString& error);
+
+private:
+    void notify(quint64 id, const QVariant& argument);
+    void hashLocal(quint64 id, const QVariant& argument);
+    void verifyLocal(quint64 id, const QVariant& argument);
+
+    QSystemTrayIcon* m_tray = nullptr;
+    bool m_sodiumReady = false;
+};
