@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -8,9 +10,13 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
+class QTimer;
+class OwnerSignIn;
+struct Platform;
 
 // The root state of the program: the session, the dashboard, the selections,
 // the busy flag and the message line. Views follow it through `changed()` and
@@ -28,8 +34,89 @@ public:
     };
     Q_ENUM(Screen)
 
-    explicit OwnerMobile(QObject* parent = nullptr);
+    // `platform` (key store, preferences, companion) outlives the root.
+    explicit OwnerMobile(Platform& platform, QObject* parent = nullptr);
     ~OwnerMobile() override;
+
+    Platform& platform() { return m_platform; }
+
+    // --- Start-up and session -------------------------------------------------
+
+    // Observes the application's life cycle, runs the initial load inside
+    // `run` and starts the one-second timer that calls `tick`.
+    void initState();
+    // Reads the preferences and the key store, checks the install binding and
+    // loads the dashboard when a session is held and not locked.
+    QCoro::Task<> initialLoad();
+    // "windows:" + the identifier in "management-install.id" beside the
+    // program; none when the file is missing or malformed.
+    std::optional<QString> currentInstall() const;
+    // Where "management-install.id" is looked for (the program's folder by default).
+    void setProgramFolder(const QString& folder) { m_programFolder = folder; }
+    // Stops the timer and the life-cycle observation and closes the HTTP client.
+    void dispose();
+
+    std::optional<QString> installId() const { return m_installId; }
+    std::optional<QString> localPasswordRecord() const { return m_localPasswordRecord; }
+    QString layout() const { return m_layout; }
+    int idleMinutes() const { return m_idleMinutes; }
+    bool foreground() const { return m_foreground; }
+
+    // The clock every time rule reads; tests replace it.
+    QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
+    // --- Sign-in --------------------------------------------------------------
+
+    OwnerSignIn& signIn() { return *m_signIn; }
+    // Takes the session token of a sign-in answer: keeps it, marks activity,
+    // stores it when the install identity is known, and loads the dashboard.
+    QCoro::Task<> accept(QJsonObject response);
+
+    // --- Dashboard ------------------------------------------------------------
+
+    QCoro::Task<> reload();
+    void applyDashboard(const QJsonObject& dashboard);
+    QList<QJsonObject> allOwnedVenues() const;
+    QList<QJsonObject> venues() const;
+    QList<QJsonObject> bookings() const;
+    QList<QJsonObject> managementCategories() const;
+    QString scope() const;
+    bool resort() const;
+    bool club() const;
+    bool isStaff() const;
+    bool permit(const QJsonObject& venue, const QString& permission) const;
+    bool anyPermits(const QString& permission) const;
+    void selectManagementVenue(const QString& id);
+    QString section() const { return m_section; }
+    QDateTime lastRefresh() const { return m_lastRefresh; }
+
+    // --- Live refresh -----------------------------------------------------------
+
+    void tick();
+    QCoro::Task<> refreshLive();
+    // The application's life-cycle state: resumed (true) or anything else.
+    void setForeground(bool resumed);
+    bool refreshing() const { return m_refreshing; }
+    int openDialogs() const { return m_openDialogs; }
+    // Kept by the form dialog on every path of opening and closing.
+    void dialogOpened();
+    void dialogClosed();
+
+    // --- Lock -------------------------------------------------------------------
+
+    // A pointer press or move, a dialog opened or closed, a session accepted.
+    void touch();
+    QDateTime lastTouch() const { return m_lastTouch; }
+    QCoro::Task<> lockWorkspace();
+    // The unlock action (the unlock screen runs it inside `run`).
+    QCoro::Task<> unlockWorkspace(QString password);
+    QCoro::Task<bool> verifyLocalPassword(QString password);
+    int failedUnlocks() const { return m_failedUnlocks; }
+    std::optional<QDateTime> unlockBlockedUntil() const { return m_unlockBlockedUntil; }
+    // Sets (a record from the companion's "hashLocal") or removes (none) the
+    // local password record, in the key store and in memory.
+    QCoro::Task<> setLocalPasswordRecord(std::optional<QString> record);
 
     Screen screen() const;
     // The precedence of the root's screens.
@@ -88,6 +175,10 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A short notice for the transient bar at the bottom of the window.
+    void notice(const QString& text);
+    // The lock closes every dialog (answering none) and every notice.
+    void closeOverlays();
 
 protected:
     // The HTTP client of this root, created on first use and closed with it.
@@ -103,6 +194,24 @@ protected:
     QString m_language = QStringLiteral("uz");
     QString m_token;
 
+    QString m_layout = QStringLiteral("auto");
+    int m_idleMinutes = 5;
+    bool m_foreground = true;
+    std::optional<QString> m_installId;
+    std::optional<QString> m_localPasswordRecord;
+    QString m_section = QStringLiteral("dashboard");
+    QDateTime m_lastRefresh;
+    QDateTime m_lastTouch;
+    bool m_refreshing = false;
+    int m_openDialogs = 0;
+    int m_failedUnlocks = 0;
+    std::optional<QDateTime> m_unlockBlockedUntil;
+
 private:
+    Platform& m_platform;
+    std::unique_ptr<OwnerSignIn> m_signIn;
     QNetworkAccessManager* m_network = nullptr;
+    QTimer* m_timer = nullptr;
+    QString m_programFolder;
+    std::function<QDateTime()> m_clock;
 };
