@@ -1,11 +1,14 @@
 #include "core/owner_mobile.h"
 
 #include "core/api.h"
+#include "core/owner_sign_in.h"
+#include "core/platform.h"
 
 #include <QNetworkAccessManager>
 #include <QPointer>
 
-OwnerMobile::OwnerMobile(QObject* parent) : QObject(parent) {}
+OwnerMobile::OwnerMobile(Platform& platform, QObject* parent)
+    : QObject(parent), m_platform(platform), m_signIn(std::make_unique<OwnerSignIn>(*this)) {}
 
 OwnerMobile::~OwnerMobile() = default;
 

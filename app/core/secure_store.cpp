@@ -13,8 +13,10 @@ template <typename Job> void prepare(Job& job, const QString& key) {
 
 class KeychainStore final : public SecureStore {
 public:
+    explicit KeychainStore(QString service) : m_service(std::move(service)) {}
+
     QCoro::Task<std::optional<QString>> read(QString key) override {
-        QKeychain::ReadPasswordJob job(QString::fromLatin1(kSecureStoreService));
+        QKeychain::ReadPasswordJob job(m_service);
         prepare(job, key);
         job.start();
         co_await qCoro(&job, &QKeychain::Job::finished);
@@ -28,7 +30,7 @@ public:
     }
 
     QCoro::Task<> write(QString key, QString value) override {
-        QKeychain::WritePasswordJob job(QString::fromLatin1(kSecureStoreService));
+        QKeychain::WritePasswordJob job(m_service);
         prepare(job, key);
         job.setTextData(value);
         job.start();
@@ -39,7 +41,7 @@ public:
     }
 
     QCoro::Task<> remove(QString key) override {
-        QKeychain::DeletePasswordJob job(QString::fromLatin1(kSecureStoreService));
+        QKeychain::DeletePasswordJob job(m_service);
         prepare(job, key);
         job.start();
         co_await qCoro(&job, &QKeychain::Job::finished);
@@ -47,8 +49,17 @@ public:
             throw SecureStoreError(job.errorString());
         }
     }
+
+private:
+    QString m_service;
 };
 
 } // namespace
 
-std::unique_ptr<SecureStore> makeKeychainStore() { return std::make_unique<KeychainStore>(); }
+std::unique_ptr<SecureStore> makeKeychainStore() {
+    return makeKeychainStore(QString::fromLatin1(kSecureStoreService));
+}
+
+std::unique_ptr<SecureStore> makeKeychainStore(const QString& service) {
+    return std::make_unique<KeychainStore>(service);
+}

@@ -23,13 +23,14 @@ public:
 // holds the value.
 class SecureStoreError : public std::runtime_error {
 public:
-    explicit SecureStoreError(const QString& message)
-        : std::runtime_error(message.toStdString()) {}
+    explicit SecureStoreError(const QString& message) : std::runtime_error(message.toStdString()) {}
 };
 
 // The real store: Windows Credential Manager, or the Secret Service on Linux,
 // under one service name for the program. Never falls back to plain files.
 std::unique_ptr<SecureStore> makeKeychainStore();
+// The same store under another service name (tests keep their entries apart).
+std::unique_ptr<SecureStore> makeKeychainStore(const QString& service);
 
 // The service name the program's entries are kept under.
 inline constexpr const char* kSecureStoreService = "Yolvora Management";

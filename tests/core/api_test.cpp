@@ -5,6 +5,7 @@
 #include "raw_http_server.h"
 #include "task_wait.h"
 #include "test_config.h"
+#include "test_platform.h"
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
@@ -21,10 +22,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
+Platform& sharedPlatform() {
+    static const std::unique_ptr<Platform> platform = makeTestPlatform();
+    return *platform;
+}
+
 // A root whose session fields a test can fill in.
 class TestRoot : public OwnerMobile {
 public:
-    void signIn(const QString& token) {
+    TestRoot() : OwnerMobile(sharedPlatform()) {}
+    void signInAs(const QString& token) {
         m_token = token;
         m_dashboard = QJsonObject{{QStringLiteral("revision"), QStringLiteral("r1")}};
         m_managementVenue = QStringLiteral("venue-1");
@@ -436,7 +443,7 @@ private Q_SLOTS:
         QVERIFY(server.listen());
         ServiceAddress address(server.url());
         TestRoot root;
-        root.signIn(QStringLiteral("tok-123"));
+        root.signInAs(QStringLiteral("tok-123"));
         const QJsonObject sent{{QStringLiteral("name"), QStringLiteral("Kottej № 1")},
                                {QStringLiteral("capacity"), 6}};
         auto outcome = waitForOutcome(
@@ -724,7 +731,7 @@ private Q_SLOTS:
         server.setReply({200, "OK", {}, "{}", RawHttpServer::Ending::Complete});
         ServiceAddress address(QStringLiteral("%1://%2:%3").arg(scheme, host).arg(server.port()));
         TestRoot root;
-        root.signIn(QStringLiteral("secret-token"));
+        root.signInAs(QStringLiteral("secret-token"));
         auto outcome = waitForOutcome(root.call(QStringLiteral("dashboard")));
         QString got;
         QCOMPARE(kindOf(outcome.failure, &got), Kind::Validation);
@@ -825,7 +832,7 @@ private Q_SLOTS:
         server.setReply({status, "Answer", {}, body, ending});
         ServiceAddress address(server.url());
         TestRoot root;
-        root.signIn(token);
+        root.signInAs(token);
         auto outcome = waitForOutcome(
             root.call(QStringLiteral("dashboard"), std::nullopt, QStringLiteral("GET"), 300ms));
         QVERIFY(outcome.failure);
@@ -868,7 +875,7 @@ private Q_SLOTS:
         QVERIFY(server.listen());
         ServiceAddress address(server.url());
         TestRoot root;
-        root.signIn(QStringLiteral("tok"));
+        root.signInAs(QStringLiteral("tok"));
         root.setMessage(QStringLiteral("an old message"));
         QSignalSpy changed(&root, &OwnerMobile::changed);
         bool busyDuring = false;
@@ -914,7 +921,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, sessionCleared);
         TestRoot root;
-        root.signIn(QStringLiteral("tok"));
+        root.signInAs(QStringLiteral("tok"));
         auto ran = waitForOutcome(root.run([failure]() -> QCoro::Task<> {
             std::rethrow_exception(failure);
             co_return;
@@ -957,7 +964,7 @@ private Q_SLOTS:
 
     void clearSessionForgetsTheSession() {
         TestRoot root;
-        root.signIn(QStringLiteral("tok"));
+        root.signInAs(QStringLiteral("tok"));
         QSignalSpy changed(&root, &OwnerMobile::changed);
         auto outcome = waitForOutcome(root.clearSession());
         QVERIFY(outcome.completed);

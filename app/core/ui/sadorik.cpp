@@ -26,7 +26,7 @@ bool Sadorik::start(QWidget* window) {
 }
 
 Sadorik::Sadorik(QWidget* window, std::unique_ptr<Platform> platform)
-    : m_window(window), m_platform(std::move(platform)), m_state(std::make_unique<OwnerMobile>()) {
+    : m_window(window), m_platform(std::move(platform)), m_state(std::make_unique<OwnerMobile>(*m_platform)) {
     connect(&customerSettings(), &CustomerSettings::changed, this, &Sadorik::build);
     build();
 }
