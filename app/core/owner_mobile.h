@@ -124,6 +124,8 @@ public:
 
     bool busy() const { return m_busy; }
     QString message() const { return m_message; }
+    // Sets the message line (untranslated); the caller follows with notifyChanged().
+    void setMessage(const QString& message) { m_message = message; }
     bool ready() const { return m_ready; }
     bool locked() const { return m_locked; }
     const std::optional<QJsonObject>& dashboard() const { return m_dashboard; }
@@ -132,6 +134,11 @@ public:
     QString appearance() const { return m_appearance; }
     // The interface language ("owner-language").
     QString language() const { return m_language; }
+
+    // --- Preferences (language menu) ---------------------------------------------
+    // Stores "owner-language" and switches the interface to it in one screen
+    // update; an unknown code is taken as "uz".
+    void saveLanguage(const QString& code);
 
     // The text in the interface language (defined beside the translation).
     QString t(const QString& text) const;

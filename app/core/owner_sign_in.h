@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 class OwnerMobile;
 
@@ -21,15 +22,26 @@ public:
     QString method() const { return m_method; }
     QJsonObject methods() const { return m_methods; }
 
-    // The text fields; the screen writes them as the user types.
+    // The text fields; the screen writes them as the user types. `phone` holds
+    // the nine digits after "+998", `code` the six digits of a code. `password`
+    // is the password of the login step and the new password of the other
+    // steps; `passwordRepeat` its repetition.
     QString login, phone, password, passwordRepeat, code, temporaryPassword;
 
     // The step's title (untranslated source text).
     QString title() const;
+    // The label of the code input (untranslated): "SMS kodi" or "Telegram kodi".
+    QString codeLabel() const;
     // Switches owner/staff mode; clears the message line and the password.
     void setStaffMode(bool staff);
     // Clears the message line, sets the step, clears code, password and repeat.
     void move(Step step);
+    // Where "Orqaga" leads from the current step: from the code step back to
+    // the method step when the code came from a password check, else to the
+    // step it was requested from; from activation, recovery and method to
+    // login. The current step itself where there is no way back (login,
+    // staffPassword: the latter abandons instead).
+    Step backStep() const;
     // The channels offered in the current step, in the order shown ("telegram", "sms").
     QStringList offeredChannels() const;
 
@@ -44,6 +56,9 @@ public:
     void sessionCleared();
 
 private:
+    // An answer is applied only when nothing moved the screen meanwhile.
+    bool stale(quint64 generation) const { return generation != m_generation; }
+
     OwnerMobile& m_root;
     Step m_step = Step::Login;
     Step m_origin = Step::Login;
@@ -52,4 +67,6 @@ private:
     QString m_loginCheck;
     QString m_method;
     QJsonObject m_methods;
+    // Counts moves between steps and session ends.
+    quint64 m_generation = 0;
 };
