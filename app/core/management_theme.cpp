@@ -183,6 +183,8 @@ QTableView { background: @surface@; color: @onSurface@; gridline-color: @outline
 QHeaderView::section { background: @surfaceContainerLow@; color: @onSurfaceVariant@; font-weight: 700; font-size: #12#; min-height: #HEADING#; border: none; border-bottom: 1px solid @outlineVariant@; padding: 0 #8#; }
 QProgressBar { background: @secondaryContainer@; border: none; max-height: #4#; }
 QProgressBar::chunk { background: @primary@; }
+QFrame#noticeBar { background: @inverseSurface@; border-radius: #8#; }
+QFrame#noticeBar QLabel { color: @onInverseSurface@; }
 QToolTip { background: @inverseSurface@; color: @onInverseSurface@; border: none; padding: #4#; }
 )");
 
