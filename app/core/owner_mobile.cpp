@@ -8,9 +8,20 @@
 #include <QPointer>
 
 OwnerMobile::OwnerMobile(Platform& platform, QObject* parent)
-    : QObject(parent), m_platform(platform), m_signIn(std::make_unique<OwnerSignIn>(*this)) {}
+    : QObject(parent), m_platform(platform), m_signIn(std::make_unique<OwnerSignIn>(*this)) {
+    m_lastRefresh = now();
+    m_lastTouch = m_lastRefresh;
+}
 
-OwnerMobile::~OwnerMobile() = default;
+OwnerMobile::~OwnerMobile() {
+    dispose();
+}
+
+void OwnerMobile::setClock(std::function<QDateTime()> clock) {
+    m_clock = std::move(clock);
+    m_lastRefresh = now();
+    m_lastTouch = m_lastRefresh;
+}
 
 OwnerMobile::Screen OwnerMobile::screen() const {
     return screenFor(m_ready, m_locked, m_dashboard.has_value(), !m_managementVenue.isEmpty());
@@ -34,6 +45,9 @@ OwnerMobile::Screen OwnerMobile::screenFor(bool ready, bool locked, bool hasDash
 }
 
 QNetworkAccessManager* OwnerMobile::network() {
+    if (m_disposed) {
+        throw TransportError(QStringLiteral("the root screen was closed"));
+    }
     if (!m_network) {
         // A child of the root: deleting the root closes it, and requests still
         // in flight then fail instead of answering into a root that is gone.
@@ -87,7 +101,13 @@ QCoro::Task<> OwnerMobile::run(std::function<QCoro::Task<>()> action) {
             message = api::connectionLost();
         }
         if (sessionEnded) {
-            co_await clearSession();
+            try {
+                co_await clearSession();
+            } catch (...) {
+                // The session is gone from memory already; a key store that
+                // cannot delete the stored copy now is met again at the next
+                // start, where the service refuses that token once more.
+            }
             if (!self) {
                 co_return;
             }
@@ -96,12 +116,4 @@ QCoro::Task<> OwnerMobile::run(std::function<QCoro::Task<>()> action) {
     }
     m_busy = false;
     notifyChanged();
-}
-
-QCoro::Task<> OwnerMobile::clearSession() {
-    m_token.clear();
-    m_dashboard.reset();
-    m_managementVenue.clear();
-    notifyChanged();
-    co_return;
 }

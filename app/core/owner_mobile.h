@@ -17,6 +17,8 @@ class QNetworkAccessManager;
 class QTimer;
 class OwnerSignIn;
 struct Platform;
+class SecureStore;
+class CompanionChannel;
 
 // The root state of the program: the session, the dashboard, the selections,
 // the busy flag and the message line. Views follow it through `changed()` and
@@ -26,10 +28,10 @@ class OwnerMobile : public QObject {
 public:
     // The screens of the root, in order of precedence.
     enum class Screen {
-        Start,        // until the start-up has read the stored state
-        Unlock,       // while the workspace is locked
-        SignIn,       // without a dashboard
-        VenuePicker,  // while no venue is managed
+        Start,       // until the start-up has read the stored state
+        Unlock,      // while the workspace is locked
+        SignIn,      // without a dashboard
+        VenuePicker, // while no venue is managed
         Workspace,
     };
     Q_ENUM(Screen)
@@ -53,8 +55,12 @@ public:
     std::optional<QString> currentInstall() const;
     // Where "management-install.id" is looked for (the program's folder by default).
     void setProgramFolder(const QString& folder) { m_programFolder = folder; }
-    // Stops the timer and the life-cycle observation and closes the HTTP client.
+    // Stops the timer, the life-cycle observation and the activity watch,
+    // forgets what was typed into the sign-in fields and closes the HTTP
+    // client; answers that arrive later are dropped. Called by the destructor
+    // too; a second call does nothing.
     void dispose();
+    bool disposed() const { return m_disposed; }
 
     std::optional<QString> installId() const { return m_installId; }
     std::optional<QString> localPasswordRecord() const { return m_localPasswordRecord; }
@@ -62,9 +68,10 @@ public:
     int idleMinutes() const { return m_idleMinutes; }
     bool foreground() const { return m_foreground; }
 
-    // The clock every time rule reads; tests replace it.
+    // The clock every time rule reads; tests replace it. Replacing it also
+    // starts the last activity and the last load afresh on the new clock.
     QDateTime now() const { return m_clock ? m_clock() : QDateTime::currentDateTimeUtc(); }
-    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+    void setClock(std::function<QDateTime()> clock);
 
     // --- Sign-in --------------------------------------------------------------
 
@@ -89,17 +96,29 @@ public:
     bool anyPermits(const QString& permission) const;
     void selectManagementVenue(const QString& id);
     QString section() const { return m_section; }
+    // The workspace's section switch sets it (and follows with notifyChanged()).
+    void setSection(const QString& section) { m_section = section; }
     QDateTime lastRefresh() const { return m_lastRefresh; }
 
     // --- Live refresh -----------------------------------------------------------
 
+    // Every second: the idle lock, else a poll when one is due. Only while in
+    // the foreground, ready, unlocked, not busy and with a dashboard.
     void tick();
+    // One poll with the dashboard's revision; never raises. A changed answer
+    // replaces the dashboard and tells the user what changed.
     QCoro::Task<> refreshLive();
+    // How many bookings of `after` are new or have another status than in
+    // `before`. With a venue id only that venue's bookings are compared on
+    // both sides; with "" the bookings of every venue.
+    static int bookingChanges(const QJsonObject& before, const QJsonObject& after,
+                              const QString& venueId);
     // The application's life-cycle state: resumed (true) or anything else.
     void setForeground(bool resumed);
     bool refreshing() const { return m_refreshing; }
     int openDialogs() const { return m_openDialogs; }
-    // Kept by the form dialog on every path of opening and closing.
+    // Kept by the form dialog on every path of opening and closing; each also
+    // marks activity.
     void dialogOpened();
     void dialogClosed();
 
@@ -117,6 +136,13 @@ public:
     // Sets (a record from the companion's "hashLocal") or removes (none) the
     // local password record, in the key store and in memory.
     QCoro::Task<> setLocalPasswordRecord(std::optional<QString> record);
+    // The save of the local-password editor: checks `current` against the
+    // record when one exists, then removes the record (`removing`) or asks the
+    // companion for the record of `next` (10 to 128 characters, equal to
+    // `confirmation`) and stores it. Raises ValidationError with the message
+    // the editor shows; answers true.
+    QCoro::Task<bool> saveLocalPassword(std::optional<QString> current, bool removing, QString next,
+                                        QString confirmation);
 
     Screen screen() const;
     // The precedence of the root's screens.
@@ -176,8 +202,10 @@ public:
     // failures. `action` is kept alive until it has ended.
     QCoro::Task<> run(std::function<QCoro::Task<>()> action);
 
-    // Forgets the session: token "", no dashboard, no managed venue. One
-    // screen update.
+    // Forgets the session: token "", no dashboard, no managed venue, section
+    // "dashboard", the sign-in back at its first step (one screen update);
+    // then deletes the stored session and its install binding. The local
+    // password, the preferences and the sign-in mode stay.
     QCoro::Task<> clearSession();
 
 Q_SIGNALS:
@@ -215,10 +243,21 @@ protected:
     std::optional<QDateTime> m_unlockBlockedUntil;
 
 private:
+    SecureStore& secureStore();
+    CompanionChannel& companion();
+    void watchApplication();
+
     Platform& m_platform;
     std::unique_ptr<OwnerSignIn> m_signIn;
     QNetworkAccessManager* m_network = nullptr;
     QTimer* m_timer = nullptr;
     QString m_programFolder;
     std::function<QDateTime()> m_clock;
+    // Counts the dashboards installed, so a poll can tell whether the one it
+    // started from was replaced meanwhile.
+    quint64 m_dashboardSerial = 0;
+    bool m_disposed = false;
+    // Marks activity on every pointer press or move in the application.
+    QObject* m_activity = nullptr;
+    QMetaObject::Connection m_lifeCycle;
 };

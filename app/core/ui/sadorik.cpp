@@ -26,14 +26,18 @@ bool Sadorik::start(QWidget* window) {
 }
 
 Sadorik::Sadorik(QWidget* window, std::unique_ptr<Platform> platform)
-    : m_window(window), m_platform(std::move(platform)), m_state(std::make_unique<OwnerMobile>(*m_platform)) {
+    : m_window(window), m_platform(std::move(platform)),
+      m_state(std::make_unique<OwnerMobile>(*m_platform)) {
     connect(&customerSettings(), &CustomerSettings::changed, this, &Sadorik::build);
     build();
+    m_state->initState();
 }
 
 Sadorik::~Sadorik() = default;
 
-void Sadorik::build() { buildApp(); }
+void Sadorik::build() {
+    buildApp();
+}
 
 void Sadorik::buildApp() {
     const CustomerSettings& settings = customerSettings();
