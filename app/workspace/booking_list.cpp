@@ -1,0 +1,422 @@
+#include "workspace/booking_list.h"
+
+#include "core/formatting.h"
+#include "core/records.h"
+
+#include <QtMath>
+
+#include <algorithm>
+
+Options periodOptions() {
+    return {
+        {QString(), QStringLiteral("Barchasi")},
+        {QStringLiteral("today"), QStringLiteral("Bugun")},
+        {QStringLiteral("week"), QStringLiteral("Bu hafta")},
+        {QStringLiteral("month"), QStringLiteral("Bu oy")},
+        {QStringLiteral("custom"), QStringLiteral("Maxsus davr")},
+    };
+}
+
+Options statusFilterOptions() {
+    return {
+        {QString(), QStringLiteral("Barchasi")},
+        {bookingStatus::pending, QStringLiteral("Kutilmoqda")},
+        {bookingStatus::confirmed, QStringLiteral("Tasdiqlangan")},
+        {bookingStatus::completed, QStringLiteral("Yakunlangan")},
+        {bookingStatus::cancelled, QStringLiteral("Bekor qilingan")},
+        {bookingStatus::rejected, QStringLiteral("Rad etilgan")},
+        {QStringLiteral("no-show"), QStringLiteral("Kelmadi")},
+        {QStringLiteral("block"), QStringLiteral("Kalendar yopiq")},
+    };
+}
+
+Options sortOptions() {
+    return {
+        {QStringLiteral("desc"), QStringLiteral("Kamayish bo‘yicha")},
+        {QStringLiteral("asc"), QStringLiteral("O‘sish bo‘yicha")},
+    };
+}
+
+QList<int> pageSizeOptions() {
+    return {30, 100, 200};
+}
+
+double filterControlWidth(double contentWidth) {
+    double width = 0;
+    if (contentWidth >= 940) {
+        width = 184;
+    } else if (contentWidth >= 620) {
+        width = 166;
+    } else {
+        width = (contentWidth - 72) / 2;
+    }
+    return std::clamp(width, 120.0, 230.0);
+}
+
+// --- Search ---------------------------------------------------------------------
+
+QString searchKey(const QString& search) {
+    return search.trimmed().toLower();
+}
+
+namespace {
+
+QString haystackOf(const QStringList& values) {
+    return values.join(u' ').toLower();
+}
+
+} // namespace
+
+bool matchesSearch(const QStringList& values, const QString& search) {
+    const QString key = searchKey(search);
+    return key.isEmpty() || haystackOf(values).contains(key);
+}
+
+QStringList bookingSearchValues(const QJsonObject& booking) {
+    const QJsonObject manual = record(booking.value(QStringLiteral("manual")));
+    return {
+        value(booking, QStringLiteral("venueName")), value(booking, QStringLiteral("roomName")),
+        value(booking, QStringLiteral("groupName")), value(booking, QStringLiteral("id")),
+        value(manual, QStringLiteral("firstName")),  value(manual, QStringLiteral("lastName")),
+        value(manual, QStringLiteral("phone")),      foodSummary(booking),
+    };
+}
+
+// --- Period ---------------------------------------------------------------------
+
+QDate tashkentDay(const QDateTime& instant) {
+    return instant.toUTC().addSecs(kTashkentOffsetSeconds).date();
+}
+
+PeriodBounds periodBounds(const QString& period, const QDate& today, const PeriodBounds& current) {
+    if (period.isEmpty()) {
+        return {};
+    }
+    if (period == QLatin1String("today")) {
+        return {today, today};
+    }
+    if (period == QLatin1String("week")) {
+        const int weekday = today.dayOfWeek(); // 1 Monday … 7 Sunday
+        return {today.addDays(-(weekday - 1)), today.addDays(7 - weekday)};
+    }
+    if (period == QLatin1String("month")) {
+        const QDate first(today.year(), today.month(), 1);
+        return {first, QDate(today.year(), today.month(), today.daysInMonth())};
+    }
+    return current;
+}
+
+PeriodBounds withFirstBound(PeriodBounds bounds, const QDate& chosen) {
+    bounds.from = chosen;
+    if (bounds.to && *bounds.to < chosen) {
+        bounds.to = chosen;
+    }
+    return bounds;
+}
+
+PeriodBounds withLastBound(PeriodBounds bounds, const QDate& chosen) {
+    bounds.to = chosen;
+    if (bounds.from && *bounds.from > chosen) {
+        bounds.from = chosen;
+    }
+    return bounds;
+}
+
+DayChooser dayChooser(const std::optional<QDate>& initial, const QDate& today,
+                      const QString& language) {
+    DayChooser chooser;
+    chooser.initial = initial && initial->isValid() ? *initial : today;
+    const int year = chooser.initial.year();
+    chooser.first = QDate(std::min(year, 2020), 1, 1);
+    chooser.last = QDate(std::max(year, 2100), 12, 31);
+    chooser.locale = language == QLatin1String("ru") ? QStringLiteral("ru") : QStringLiteral("uz");
+    return chooser;
+}
+
+// --- Filtering and order ------------------------------------------------------------
+
+bool passesSourceFilter(const QJsonObject& booking, const BookingFilter& filter) {
+    if (filter.section != QLatin1String("bookings")) {
+        return true;
+    }
+    const QString source = value(booking, QStringLiteral("source"));
+    if (source == QLatin1String("external")) {
+        return true;
+    }
+    if (source == QLatin1String("owner")) {
+        return filter.showOwnerBookings;
+    }
+    return filter.showPlatformBookings;
+}
+
+bool passesStatusFilter(const QJsonObject& booking, const QString& statusFilter) {
+    if (statusFilter.isEmpty()) {
+        return true;
+    }
+    if (statusFilter == QLatin1String("no-show")) {
+        return isSet(booking, QStringLiteral("noShowAt"));
+    }
+    const QString status = value(booking, QStringLiteral("status"));
+    if (statusFilter == QLatin1String("block")) {
+        return calendarBlock(booking) && status != bookingStatus::cancelled;
+    }
+    return !calendarBlock(booking) && status == statusFilter;
+}
+
+bool passesPeriod(const std::optional<QDate>& day, const BookingFilter& filter) {
+    if (filter.periodFrom && (!day || *day < *filter.periodFrom)) {
+        return false;
+    }
+    if (filter.periodTo && (!day || *day > *filter.periodTo)) {
+        return false;
+    }
+    return true;
+}
+
+BookingIndex::BookingIndex(QList<QJsonObject> bookings) : m_bookings(std::move(bookings)) {
+    m_entries.reserve(m_bookings.size());
+    for (const QJsonObject& booking : std::as_const(m_bookings)) {
+        Entry entry;
+        if (const std::optional<QDateTime> start = bookingDate(booking, QStringLiteral("start"))) {
+            entry.startKey = start->toMSecsSinceEpoch();
+            entry.day = start->date();
+        }
+        entry.haystack = haystackOf(bookingSearchValues(booking));
+        m_entries.push_back(std::move(entry));
+    }
+}
+
+std::vector<int> BookingIndex::filtered(const BookingFilter& filter) const {
+    const QString key = searchKey(filter.search);
+    std::vector<int> kept;
+    kept.reserve(m_entries.size());
+    for (int i = 0; i < int(m_entries.size()); ++i) {
+        const QJsonObject& booking = m_bookings.at(i);
+        const Entry& entry = m_entries[i];
+        if (!passesSourceFilter(booking, filter) ||
+            !passesStatusFilter(booking, filter.statusFilter) || !passesPeriod(entry.day, filter) ||
+            (!key.isEmpty() && !entry.haystack.contains(key))) {
+            continue;
+        }
+        kept.push_back(i);
+    }
+    const auto& entries = m_entries;
+    if (filter.ascending) {
+        std::stable_sort(kept.begin(), kept.end(), [&entries](int a, int b) {
+            return entries[a].startKey < entries[b].startKey;
+        });
+    } else {
+        std::stable_sort(kept.begin(), kept.end(), [&entries](int a, int b) {
+            return entries[a].startKey > entries[b].startKey;
+        });
+    }
+    return kept;
+}
+
+QList<QJsonObject> BookingIndex::filteredBookings(const BookingFilter& filter) const {
+    const std::vector<int> kept = filtered(filter);
+    QList<QJsonObject> result;
+    result.reserve(qsizetype(kept.size()));
+    for (int i : kept) {
+        result.append(m_bookings.at(i));
+    }
+    return result;
+}
+
+QList<QJsonObject> filteredBookings(const QList<QJsonObject>& bookings,
+                                    const BookingFilter& filter) {
+    return BookingIndex(bookings).filteredBookings(filter);
+}
+
+// --- Paging ---------------------------------------------------------------------------
+
+QString BookingPage::text() const {
+    return QString::number(current) + QStringLiteral(" / ") + QString::number(pages) +
+           QStringLiteral(" · ") + QString::number(count);
+}
+
+BookingPage bookingPage(int count, int pageNumber, int pageSize) {
+    BookingPage page;
+    page.pageSize = pageSize >= 1 ? pageSize : kDefaultPageSize;
+    page.count = std::max(count, 0);
+    page.pages = std::max(1, (page.count + page.pageSize - 1) / page.pageSize);
+    page.current = std::clamp(pageNumber, 1, page.pages);
+    page.first = (page.current - 1) * page.pageSize;
+    page.rows = std::clamp(page.count - page.first, 0, page.pageSize);
+    return page;
+}
+
+QList<QJsonObject> pageRows(const QList<QJsonObject>& filtered, const BookingPage& page) {
+    if (page.first >= filtered.size()) {
+        return {};
+    }
+    return filtered.mid(page.first, page.pageSize);
+}
+
+// --- Layout ---------------------------------------------------------------------------
+
+bool splitView(const QString& section, bool wideLayout, double contentWidth) {
+    return section == QLatin1String("bookings") && wideLayout && contentWidth >= 670;
+}
+
+double splitViewHeight(double windowHeight) {
+    return std::max(360.0, windowHeight - 290);
+}
+
+// --- Table ----------------------------------------------------------------------------
+
+QString bookingTimeCell(const QJsonObject& booking, const QString& key) {
+    return dateText(bookingDate(booking, key));
+}
+
+QString bookingSourceCell(const QJsonObject& booking, const Translate& t) {
+    const QString source = value(booking, QStringLiteral("source"));
+    if (source == QLatin1String("external")) {
+        return value(booking, QStringLiteral("externalChannel"));
+    }
+    if (calendarBlock(booking)) {
+        return t(QStringLiteral("Kalendar yopiq"));
+    }
+    if (source == QLatin1String("owner")) {
+        return t(QStringLiteral("Eganing broni"));
+    }
+    return QStringLiteral("Yolvora");
+}
+
+BookingTableModel::BookingTableModel(QObject* parent) : QAbstractTableModel(parent) {
+    m_look.t = [](const QString& text) { return text; };
+}
+
+QStringList BookingTableModel::columnTitles() {
+    return {QStringLiteral("Boshlanish"), QStringLiteral("Xona"),  QStringLiteral("Holat"),
+            QStringLiteral("Kishi"),      QStringLiteral("Manba"), QStringLiteral("Tugash")};
+}
+
+namespace {
+
+QStringList idsOf(const QList<QJsonObject>& rows) {
+    QStringList ids;
+    ids.reserve(rows.size());
+    for (const QJsonObject& row : rows) {
+        ids.append(value(row, QStringLiteral("id")));
+    }
+    return ids;
+}
+
+} // namespace
+
+void BookingTableModel::setRows(const QList<QJsonObject>& rows, const Look& look) {
+    if (idsOf(rows) == idsOf(m_rows)) {
+        // The same bookings in the same places: refresh the cells where they are.
+        m_rows = rows;
+        m_look = look;
+        if (!m_rows.isEmpty()) {
+            Q_EMIT dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1));
+        }
+        Q_EMIT headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
+        return;
+    }
+    beginResetModel();
+    m_rows = rows;
+    m_look = look;
+    endResetModel();
+}
+
+void BookingTableModel::setSelectedBookingId(const std::optional<QString>& id) {
+    if (id == m_selected) {
+        return;
+    }
+    const int before = m_selected ? rowOf(*m_selected) : -1;
+    m_selected = id;
+    const int after = m_selected ? rowOf(*m_selected) : -1;
+    for (int row : {before, after}) {
+        if (row >= 0) {
+            Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+        }
+    }
+}
+
+int BookingTableModel::rowOf(const QString& id) const {
+    for (int i = 0; i < m_rows.size(); ++i) {
+        if (value(m_rows.at(i), QStringLiteral("id")) == id) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int BookingTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int BookingTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(ColumnCount);
+}
+
+QString BookingTableModel::cellText(const QJsonObject& booking, int column, const Look& look) {
+    switch (column) {
+    case Start:
+        return bookingTimeCell(booking, QStringLiteral("start"));
+    case Room:
+        return roomText(booking, look.scope, look.t);
+    case Status:
+        return statusLabel(booking, look.t);
+    case Guests:
+        return value(booking, QStringLiteral("guests"));
+    case Source:
+        return bookingSourceCell(booking, look.t);
+    case End:
+        return bookingTimeCell(booking, QStringLiteral("end"));
+    default:
+        return QString();
+    }
+}
+
+QVariant BookingTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= ColumnCount) {
+        return {};
+    }
+    const QJsonObject& booking = m_rows.at(index.row());
+    const QString id = value(booking, QStringLiteral("id"));
+    const bool selected = m_selected && *m_selected == id;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return cellText(booking, index.column(), m_look);
+    case Qt::TextAlignmentRole:
+        return index.column() == Guests ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
+                                        : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
+    case Qt::BackgroundRole: {
+        if (const auto color = bookingRowColor(booking, m_look.appearance, m_look.surface)) {
+            return *color;
+        }
+        if (selected && m_look.selected.isValid()) {
+            return m_look.selected;
+        }
+        return {};
+    }
+    case BookingIdRole:
+        return id;
+    case BookingRole:
+        return QVariant::fromValue(booking);
+    case SelectedRole:
+        return selected;
+    default:
+        return {};
+    }
+}
+
+QVariant BookingTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount) {
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+        return m_look.t ? m_look.t(columnTitles().at(section)) : columnTitles().at(section);
+    case Qt::TextAlignmentRole:
+        return section == Guests ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
+                                 : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));
+    default:
+        return {};
+    }
+}

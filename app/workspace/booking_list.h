@@ -1,0 +1,217 @@
+#pragma once
+
+#include "workspace/booking_vocabulary.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QDate>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+// The booking list of the "bookings" and "reports" sections: which bookings
+// pass the filters, in which order, on which page, and what each table cell
+// shows. Everything here is computed from the dashboard's booking records and
+// the workspace's filter fields; the widgets only draw it.
+
+// The filter fields of the workspace that the list reads.
+struct BookingFilter {
+    // The workspace section: the source switches apply on "bookings" only.
+    QString section = QStringLiteral("bookings");
+    // "", a status, "no-show" or "block".
+    QString statusFilter;
+    // Inclusive bounds on the Tashkent day of the start.
+    std::optional<QDate> periodFrom;
+    std::optional<QDate> periodTo;
+    bool ascending = false;
+    bool showOwnerBookings = true;
+    bool showPlatformBookings = true;
+    QString search;
+};
+
+// --- Drop-down options (key, untranslated text), in the order shown ---------
+
+Options periodOptions();       // "" Barchasi, today, week, month, custom
+Options statusFilterOptions(); // "" Barchasi, five statuses, no-show, block
+Options sortOptions();         // "desc", "asc"
+QList<int> pageSizeOptions();  // 30, 100, 200
+inline constexpr int kDefaultPageSize = 30;
+
+// The width of every drop-down and date button of the filter panel.
+double filterControlWidth(double contentWidth);
+
+// --- Search -------------------------------------------------------------------
+
+// The search text as it is compared: trimmed and lower-cased.
+QString searchKey(const QString& search);
+// True when the lower-cased values joined by one blank contain the trimmed,
+// lower-cased search text; an empty search matches everything.
+bool matchesSearch(const QStringList& values, const QString& search);
+// The values a booking is searched by, in order: venue, room, group, id, the
+// customer's first and last name and phone, and the food summary.
+QStringList bookingSearchValues(const QJsonObject& booking);
+
+// --- Period -------------------------------------------------------------------
+
+// The Tashkent calendar day of an instant.
+QDate tashkentDay(const QDateTime& instant);
+
+struct PeriodBounds {
+    std::optional<QDate> from;
+    std::optional<QDate> to;
+    bool operator==(const PeriodBounds&) const = default;
+};
+
+// The dates a period preset implies on `today` (the Tashkent calendar day):
+// "today" that day; "week" Monday to Sunday around it; "month" the 1st to the
+// last day of its month; "" none; "custom" (or any other key) `current`.
+PeriodBounds periodBounds(const QString& period, const QDate& today, const PeriodBounds& current);
+
+// A chosen first bound: the last bound follows it when it would otherwise lie
+// before it.
+PeriodBounds withFirstBound(PeriodBounds bounds, const QDate& chosen);
+// A chosen last bound: the first bound follows it when it would otherwise lie
+// after it.
+PeriodBounds withLastBound(PeriodBounds bounds, const QDate& chosen);
+
+// The date chooser's set-up.
+struct DayChooser {
+    QDate initial;
+    QDate first;    // 1 January of the smaller of the initial year and 2020
+    QDate last;     // 31 December of the larger of the initial year and 2100
+    QString locale; // "ru" or "uz"
+};
+DayChooser dayChooser(const std::optional<QDate>& initial, const QDate& today,
+                      const QString& language);
+
+// --- Filtering and order --------------------------------------------------------
+
+// The bookings of one dashboard with what filtering and sorting need worked out
+// once: the Tashkent start, its day and the lower-cased search text. Build one
+// per dashboard (the filters then run without parsing a date or lower-casing a
+// text again).
+class BookingIndex {
+public:
+    BookingIndex() = default;
+    explicit BookingIndex(QList<QJsonObject> bookings);
+
+    struct Entry {
+        // Tashkent start in milliseconds since the epoch; 0 without a start.
+        qint64 startKey = 0;
+        std::optional<QDate> day;
+        QString haystack;
+    };
+
+    const QList<QJsonObject>& bookings() const { return m_bookings; }
+    qsizetype size() const { return m_bookings.size(); }
+
+    // Positions (into bookings()) of the bookings that pass, sorted.
+    std::vector<int> filtered(const BookingFilter& filter) const;
+    // The bookings that pass, sorted.
+    QList<QJsonObject> filteredBookings(const BookingFilter& filter) const;
+
+private:
+    QList<QJsonObject> m_bookings;
+    std::vector<Entry> m_entries;
+};
+
+// The bookings that pass every filter, sorted by start: newest first, or
+// oldest first with `ascending`. Bookings without a start sort as the epoch.
+QList<QJsonObject> filteredBookings(const QList<QJsonObject>& bookings,
+                                    const BookingFilter& filter);
+
+// Whether one booking passes the filter (without the search).
+bool passesSourceFilter(const QJsonObject& booking, const BookingFilter& filter);
+bool passesStatusFilter(const QJsonObject& booking, const QString& statusFilter);
+bool passesPeriod(const std::optional<QDate>& day, const BookingFilter& filter);
+
+// --- Paging ---------------------------------------------------------------------
+
+struct BookingPage {
+    int count = 0;   // filtered bookings
+    int pages = 1;   // at least 1
+    int current = 1; // pageNumber clamped to 1 … pages
+    int first = 0;   // index of the first row of the page
+    int rows = 0;    // rows on the page
+    int pageSize = kDefaultPageSize;
+    bool hasPrevious() const { return current >= 2; }
+    bool hasNext() const { return current < pages; }
+    // "current / pages · count".
+    QString text() const;
+};
+// The page `pageNumber` shows of `count` rows; `pageNumber` itself is left to
+// the caller. A page size below 1 counts as the default.
+BookingPage bookingPage(int count, int pageNumber, int pageSize);
+// The rows of that page.
+QList<QJsonObject> pageRows(const QList<QJsonObject>& filtered, const BookingPage& page);
+
+// --- Layout -----------------------------------------------------------------------
+
+// The table and the detail pane side by side: on "bookings", in the wide
+// layout, from a content width of 670.
+bool splitView(const QString& section, bool wideLayout, double contentWidth);
+// The height of the split view's box.
+double splitViewHeight(double windowHeight);
+
+// --- Table ------------------------------------------------------------------------
+
+// "05.03.2025 · 09:05" of the booking's Tashkent time in `key`, "—" without one.
+QString bookingTimeCell(const QJsonObject& booking, const QString& key);
+// The "Manba" cell: the external channel, "Kalendar yopiq", "Eganing broni"
+// (translated) or the product name "Yolvora".
+QString bookingSourceCell(const QJsonObject& booking, const Translate& t);
+
+// The booking table over the rows of one page: six columns of texts, the
+// "Kishi" column aligned right, each row's background from the vocabulary
+// (and the secondary container colour for a selected row without one).
+class BookingTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Start, Room, Status, Guests, Source, End, ColumnCount };
+    enum Role {
+        BookingIdRole = Qt::UserRole + 1, // the row's "id"
+        BookingRole,                      // the row's record (QJsonObject)
+        SelectedRole,                     // the row is the selected booking
+    };
+
+    struct Look {
+        Translate t;
+        QString scope;      // the workspace's management type
+        QString appearance; // "standard", "gray" or "dark"
+        QColor surface;
+        QColor selected; // background of a selected row without a colour
+    };
+
+    explicit BookingTableModel(QObject* parent = nullptr);
+
+    // The rows and how they look. Rows with the same ids in the same order as
+    // before are updated in place (a view keeps its selection and scroll);
+    // anything else resets the model.
+    void setRows(const QList<QJsonObject>& rows, const Look& look);
+    void setSelectedBookingId(const std::optional<QString>& id);
+
+    const QList<QJsonObject>& rows() const { return m_rows; }
+    // The row showing the booking `id`, or -1.
+    int rowOf(const QString& id) const;
+    // The untranslated column titles, in order.
+    static QStringList columnTitles();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    // The cell text of one booking.
+    static QString cellText(const QJsonObject& booking, int column, const Look& look);
+
+private:
+    QList<QJsonObject> m_rows;
+    Look m_look;
+    std::optional<QString> m_selected;
+};
