@@ -58,10 +58,21 @@ inline QJsonObject dashboard(const Account& account) {
     return record;
 }
 
+// The root with the fields that sign-in, preferences and running actions set,
+// set directly.
+class TestRoot : public OwnerMobile {
+public:
+    using OwnerMobile::OwnerMobile;
+    void setLayoutPreference(const QString& layout) { m_layout = layout; }
+    void setAppearanceName(const QString& name) { m_appearance = name; }
+    void setBusy(bool busy) { m_busy = busy; }
+    void setMessageLine(const QString& message) { m_message = message; }
+};
+
 // A root without platform pieces, showing the dashboard with venue "v1" managed.
 struct Root {
     Platform platform;
-    std::unique_ptr<OwnerMobile> root = std::make_unique<OwnerMobile>(platform);
+    std::unique_ptr<TestRoot> root = std::make_unique<TestRoot>(platform);
 
     explicit Root(const Account& account = {}) { show(account); }
 

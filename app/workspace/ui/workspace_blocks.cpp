@@ -1,0 +1,175 @@
+#include "workspace/ui/workspace_blocks.h"
+
+#include "core/management_theme.h"
+#include "core/owner_mobile.h"
+#include "core/ui/material_icons.h"
+
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QHash>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <map>
+
+namespace workspace_blocks {
+
+const Theme& currentTheme(const OwnerMobile& root) {
+    static std::map<QString, Theme> themes;
+    const QString name = root.appearance();
+    auto found = themes.find(name);
+    if (found == themes.end()) {
+        found = themes.emplace(name, managementTheme(name)).first;
+    }
+    return found->second;
+}
+
+QFrame* panel(const QList<QWidget*>& children, QWidget* parent) {
+    auto* card = new QFrame(parent);
+    card->setProperty("role", QStringLiteral("card"));
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(14, 14, 14, 14);
+    layout->setSpacing(10);
+    for (QWidget* child : children) {
+        layout->addWidget(child);
+    }
+    return card;
+}
+
+QPushButton* action(OwnerMobile& root, const QString& label, const QString& icon,
+                    std::function<void()> onPress, bool primary, QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    if (!primary) {
+        button->setProperty("variant", QStringLiteral("outlined"));
+    }
+    auto follow = [button, &root, label, icon, primary] {
+        const Theme& theme = currentTheme(root);
+        button->setText(root.t(label));
+        button->setIcon(
+            material_icons::icon(icon, primary ? theme.colors.onPrimary : theme.colors.primary));
+        button->setEnabled(!root.busy());
+    };
+    follow();
+    QObject::connect(&root, &OwnerMobile::changed, button, follow);
+    QObject::connect(button, &QPushButton::clicked, button, [&root, onPress = std::move(onPress)] {
+        // The press handler exists only while the root is idle.
+        if (!root.busy() && onPress) {
+            onPress();
+        }
+    });
+    return button;
+}
+
+SelectField::SelectField(OwnerMobile& root, const QString& label, const QString& value,
+                         const Options& options, std::function<void(const QString&)> onChange,
+                         bool translateOptions, QWidget* parent)
+    : QWidget(parent), m_root(root), m_label(label), m_value(value) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    m_caption = new QLabel(this);
+    m_caption->setProperty("role", QStringLiteral("label"));
+    m_caption->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_caption);
+    m_combo = new QComboBox(this);
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_combo->setMinimumContentsLength(6);
+    m_combo->view()->setTextElideMode(Qt::ElideRight);
+    m_caption->setBuddy(m_combo);
+    layout->addWidget(m_combo);
+
+    int current = -1;
+    for (const auto& [key, text] : options) {
+        if (key == value && current < 0) {
+            current = m_combo->count();
+        }
+        m_combo->addItem(translateOptions ? root.t(text) : text, key);
+    }
+    m_combo->setCurrentIndex(current);
+    connect(m_combo, &QComboBox::activated, this,
+            [this, onChange = std::move(onChange)](int index) {
+                if (!m_root.busy() && onChange && index >= 0) {
+                    onChange(m_combo->itemData(index).toString());
+                }
+            });
+    connect(&root, &OwnerMobile::changed, this, &SelectField::followRoot);
+    followRoot();
+}
+
+QString SelectField::slotKey(const QString& label, const QString& value) {
+    return label + QChar(0x1F) + value;
+}
+
+void SelectField::followRoot() {
+    const QString caption = m_root.t(m_label);
+    m_caption->setText(caption);
+    m_combo->setAccessibleName(caption);
+    m_combo->setEnabled(!m_root.busy());
+}
+
+SelectField* select(OwnerMobile& root, const QString& label, const QString& value,
+                    const Options& options, std::function<void(const QString&)> onChange,
+                    bool translateOptions, QWidget* parent) {
+    return new SelectField(root, label, value, options, std::move(onChange), translateOptions,
+                           parent);
+}
+
+KeyedSlot::KeyedSlot(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+QWidget* KeyedSlot::place(const QString& key,
+                          const std::function<QWidget*(QWidget* parent)>& build) {
+    if (m_child != nullptr && key == m_key) {
+        return m_child;
+    }
+    QWidget* next = build(this);
+    if (m_child != nullptr) {
+        layout()->replaceWidget(m_child, next);
+        m_child->hide();
+        m_child->deleteLater();
+    } else {
+        layout()->addWidget(next);
+    }
+    m_child = next;
+    m_key = key;
+    return next;
+}
+
+namespace {
+
+QHash<QString, int>& scrollPositions() {
+    static QHash<QString, int> positions;
+    return positions;
+}
+
+} // namespace
+
+int rememberedScroll(const QString& storageKey) {
+    return scrollPositions().value(storageKey, 0);
+}
+
+void rememberScroll(QAbstractScrollArea* area, const QString& storageKey) {
+    QScrollBar* bar = area->verticalScrollBar();
+    // Only the user moves the position that is kept: a bar whose range shrinks
+    // while its content is rebuilt moves by itself and must not overwrite it.
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, area, [bar, storageKey](int) {
+        scrollPositions().insert(storageKey, bar->sliderPosition());
+    });
+    auto restore = [bar, storageKey] {
+        const auto stored = scrollPositions().constFind(storageKey);
+        if (stored != scrollPositions().constEnd()) {
+            bar->setValue(std::min(*stored, bar->maximum()));
+        }
+    };
+    QObject::connect(bar, &QAbstractSlider::rangeChanged, area, restore);
+    restore();
+}
+
+} // namespace workspace_blocks

@@ -1,0 +1,201 @@
+#include "workspace/ui/workspace_navigation.h"
+
+#include "core/management_theme.h"
+#include "core/owner_mobile.h"
+#include "core/ui/language_menu.h"
+#include "core/ui/material_icons.h"
+#include "workspace/owner_workspace.h"
+#include "workspace/ui/workspace_blocks.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kEntryIconSize = 21;
+
+void repolish(QWidget* widget) {
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+}
+
+} // namespace
+
+WorkspaceNavigation::WorkspaceNavigation(OwnerMobile& root, OwnerWorkspace& workspace, Mode mode,
+                                         QWidget* parent)
+    : QFrame(parent), m_root(root), m_workspace(workspace), m_mode(mode) {
+    setObjectName(mode == Mode::Drawer ? QStringLiteral("drawer") : QStringLiteral("navigation"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("navigationList"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(m_scroll);
+    workspace_blocks::rememberScroll(m_scroll, QString::fromLatin1(kStorageKey));
+    refresh();
+}
+
+void WorkspaceNavigation::setMode(Mode mode) {
+    if (mode == m_mode) {
+        return;
+    }
+    m_mode = mode;
+    m_built = false;
+    refresh();
+}
+
+QAbstractButton* WorkspaceNavigation::entry(const QString& key) const {
+    for (const Entry& entry : m_entries) {
+        if (entry.key == key) {
+            return entry.button;
+        }
+    }
+    return nullptr;
+}
+
+void WorkspaceNavigation::refresh() {
+    QStringList keys;
+    QStringList dividers;
+    for (const WorkspaceSection& section : m_workspace.visibleSections()) {
+        keys << section.key;
+        if (m_workspace.dividerBefore(section.key)) {
+            dividers << section.key;
+        }
+    }
+    if (!m_built || keys != m_keys || dividers != m_dividers) {
+        m_keys = keys;
+        m_dividers = dividers;
+        rebuild();
+    }
+    updateEntries();
+}
+
+QWidget* WorkspaceNavigation::divider(QWidget* parent) const {
+    auto* space = new QWidget(parent);
+    space->setFixedHeight(16);
+    auto* layout = new QVBoxLayout(space);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* line = new QFrame(space);
+    line->setProperty("role", QStringLiteral("divider"));
+    line->setFixedHeight(1);
+    layout->addWidget(line, 0, Qt::AlignVCenter);
+    return space;
+}
+
+QWidget* WorkspaceNavigation::header(QWidget* parent) {
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("navigationHeader"));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(6, 6, 6, 10);
+    row->setSpacing(10);
+    auto* logo = new QLabel(box);
+    logo->setObjectName(QStringLiteral("navigationLogo"));
+    logo->setFixedSize(34, 34);
+    const QPixmap icon(QStringLiteral(":/sadorik/yolvora-icon.png"));
+    if (!icon.isNull()) {
+        logo->setPixmap(icon.scaled(34, 34, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    row->addWidget(logo);
+    auto* names = new QVBoxLayout();
+    names->setSpacing(0);
+    auto* brand = new QLabel(QStringLiteral("Yolvora"), box);
+    brand->setObjectName(QStringLiteral("navigationBrand"));
+    brand->setTextFormat(Qt::PlainText);
+    auto* product = new QLabel(QStringLiteral("Management"), box);
+    product->setObjectName(QStringLiteral("navigationProduct"));
+    product->setTextFormat(Qt::PlainText);
+    names->addWidget(brand);
+    names->addWidget(product);
+    row->addLayout(names, 1);
+    return box;
+}
+
+void WorkspaceNavigation::rebuild() {
+    m_built = true;
+    m_entries.clear();
+    m_language = nullptr;
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("navigationContent"));
+    auto* list = new QVBoxLayout(content);
+    list->setContentsMargins(10, 8, 10, 8);
+    list->setSpacing(2);
+    if (m_mode != Mode::Compact) {
+        list->addWidget(header(content));
+    }
+    for (const QString& key : m_keys) {
+        if (m_dividers.contains(key)) {
+            list->addWidget(divider(content));
+        }
+        QAbstractButton* button = nullptr;
+        if (m_mode == Mode::Compact) {
+            auto* tool = new QToolButton(content);
+            tool->setProperty("nav", QStringLiteral("icon"));
+            tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            tool->setFixedSize(46, 40);
+            button = tool;
+            list->addWidget(button, 0, Qt::AlignHCenter);
+        } else {
+            auto* push = new QPushButton(content);
+            push->setProperty("nav", QStringLiteral("entry"));
+            push->setFlat(true);
+            push->setMinimumHeight(40);
+            button = push;
+            list->addWidget(button);
+        }
+        button->setObjectName(QStringLiteral("nav-") + key);
+        button->setIconSize(QSize(kEntryIconSize, kEntryIconSize));
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QAbstractButton::clicked, this, [this, key] { Q_EMIT entryChosen(key); });
+        m_entries.append({key, button});
+    }
+    if (m_mode == Mode::Drawer) {
+        list->addWidget(divider(content));
+        m_language = new LanguageMenuButton(m_root, content);
+        list->addWidget(m_language, 0, Qt::AlignLeft);
+    }
+    list->addStretch(1);
+    // The old entries may be in the middle of reporting a click: they go once
+    // control is back in the event loop. Replacing the content shrinks the
+    // range for a moment; the kept position comes back when the new entries
+    // are laid out.
+    if (QWidget* old = m_scroll->takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_scroll->setWidget(content);
+}
+
+void WorkspaceNavigation::updateEntries() {
+    const Theme& theme = workspace_blocks::currentTheme(m_root);
+    const QString current = m_root.section();
+    for (const Entry& entry : m_entries) {
+        const auto section = OwnerWorkspace::findSection(entry.key);
+        const QString name = m_workspace.sectionName(entry.key);
+        const bool isCurrent = entry.key == current;
+        const QColor colour =
+            isCurrent ? theme.colors.onSecondaryContainer : theme.colors.onSurfaceVariant;
+        entry.button->setIcon(material_icons::icon(section ? section->icon : QString(), colour));
+        if (m_mode == Mode::Compact) {
+            entry.button->setToolTip(name);
+        } else {
+            entry.button->setText(name);
+            entry.button->setToolTip(QString());
+        }
+        entry.button->setAccessibleName(name);
+        if (entry.button->property("current").toBool() != isCurrent) {
+            entry.button->setProperty("current", isCurrent);
+            repolish(entry.button);
+        }
+    }
+    if (m_language != nullptr) {
+        m_language->refresh();
+    }
+}
