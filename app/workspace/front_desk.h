@@ -1,0 +1,80 @@
+#pragma once
+
+#include "workspace/booking_vocabulary.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+// The front desk ("Qabulxona") without widgets: the roster lists of the
+// Tashkent day and the texts of its cards. The page recomputes them from the
+// dashboard's bookings and the clock on every build.
+
+// From 00:00 of the Tashkent day of `now` (inclusive) to 00:00 of the next
+// day (exclusive).
+struct DeskDay {
+    QDateTime start;
+    QDateTime end;
+};
+DeskDay deskDay(const QDateTime& tashkentNow);
+
+// The instant lies in the day window.
+bool today(const QDateTime& instant, const DeskDay& day);
+
+// The guest is in the house: checked in, not checked out, and the booking is
+// confirmed or completed.
+bool inHouse(const QJsonObject& booking);
+
+struct FrontDeskLists {
+    QList<QJsonObject> desk;     // every booking but closed times, by start
+    QList<QJsonObject> overlaps; // "channelConflict"
+    QList<QJsonObject> fresh;    // pending
+    QList<QJsonObject> arrivals; // confirmed, not arrived, not a no-show: today or check-in offered
+    QList<QJsonObject> departures; // in house, ending before tomorrow (overdue ones too), by end
+    QList<QJsonObject> inHouse;
+    QList<QJsonObject> latest; // latest start first
+};
+
+FrontDeskLists frontDeskLists(const QList<QJsonObject>& bookings, const QDateTime& tashkentNow);
+
+// One row of a roster card.
+struct DeskRow {
+    QString key; // "desk-" + the untranslated label + "-" + the booking's id
+    QString title;
+    QString subtitle;
+    QJsonObject booking;
+};
+
+// One roster card.
+struct DeskBlock {
+    QString label;  // untranslated
+    QString icon;   // icon name of the program's set
+    QString header; // translated label + " · " + the number of bookings
+    bool pending = false;
+    int count = 0;
+    QList<DeskRow> rows; // at most `limit`
+};
+
+// Whether the card's icon square takes the pending colours.
+bool pendingColours(const DeskBlock& block);
+// The icon colour on the pending square.
+QColor pendingIconColor(const QString& appearance);
+
+DeskBlock deskBlock(const QString& label, const QString& icon, const QList<QJsonObject>& bookings,
+                    int limit, bool pending, const QString& scope, const Translate& t);
+
+// The cards of the roster in order: overlaps (only when some exist), new,
+// arrivals, departures, in house, latest (only with desk bookings).
+QList<DeskBlock> frontDeskBlocks(const FrontDeskLists& lists, const QString& scope,
+                                 const Translate& t);
+
+// "Bugun · 15.03.2026".
+QString frontDeskDayLine(const QDateTime& tashkentNow, const Translate& t);
+
+// Calendar and roster stand side by side from this width on.
+inline constexpr int kFrontDeskSideBySideWidth = 670;
+inline bool frontDeskSideBySide(int width) {
+    return width >= kFrontDeskSideBySideWidth;
+}
