@@ -136,6 +136,9 @@ QStringList OwnerSignIn::offeredChannels() const {
 }
 
 QCoro::Task<> OwnerSignIn::signIn() {
+    if (m_step != Step::Login) {
+        co_return;
+    }
     const QPointer<OwnerMobile> root(&m_root);
     const quint64 generation = m_generation;
     const QJsonObject body{{QStringLiteral("login"), login.trimmed()},

@@ -53,7 +53,7 @@ private:
         QStyleOptionFrame option;
         initStyleOption(&option);
         const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
-        const int width = fontMetrics().horizontalAdvance(m_prefix->text() + QLatin1Char(' '));
+        const int width = fontMetrics().horizontalAdvance(m_prefix->text()) + 4;
         m_prefix->setFont(font());
         m_prefix->setGeometry(contents.left(), contents.top(), width, contents.height());
         if (textMargins().left() != width) {
