@@ -8,6 +8,7 @@
 #include <QAbstractScrollArea>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QEvent>
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
@@ -155,21 +156,48 @@ int rememberedScroll(const QString& storageKey) {
     return scrollPositions().value(storageKey, 0);
 }
 
-void rememberScroll(QAbstractScrollArea* area, const QString& storageKey) {
-    QScrollBar* bar = area->verticalScrollBar();
-    // Only the user moves the position that is kept: a bar whose range shrinks
-    // while its content is rebuilt moves by itself and must not overwrite it.
-    QObject::connect(bar, &QAbstractSlider::actionTriggered, area, [bar, storageKey](int) {
-        scrollPositions().insert(storageKey, bar->sliderPosition());
-    });
-    auto restore = [bar, storageKey] {
-        const auto stored = scrollPositions().constFind(storageKey);
+namespace {
+
+// Puts an area back where its key says, and keeps the key up to date.
+class ScrollKeeper : public QObject {
+public:
+    ScrollKeeper(QAbstractScrollArea* area, QString key)
+        : QObject(area), m_bar(area->verticalScrollBar()), m_key(std::move(key)) {
+        // Only the user moves the position that is kept: a bar whose range
+        // shrinks while its content is rebuilt moves by itself and must not
+        // overwrite it.
+        connect(m_bar, &QAbstractSlider::actionTriggered, this,
+                [this](int) { scrollPositions().insert(m_key, m_bar->sliderPosition()); });
+        connect(m_bar, &QAbstractSlider::rangeChanged, this, &ScrollKeeper::restore);
+        // New content starts at the top; once it is in place, go back.
+        area->viewport()->installEventFilter(this);
+        restore();
+    }
+
+    void restore() {
+        const auto stored = scrollPositions().constFind(m_key);
         if (stored != scrollPositions().constEnd()) {
-            bar->setValue(std::min(*stored, bar->maximum()));
+            m_bar->setValue(std::min(*stored, m_bar->maximum()));
         }
-    };
-    QObject::connect(bar, &QAbstractSlider::rangeChanged, area, restore);
-    restore();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded) {
+            QMetaObject::invokeMethod(this, &ScrollKeeper::restore, Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QScrollBar* m_bar;
+    QString m_key;
+};
+
+} // namespace
+
+void rememberScroll(QAbstractScrollArea* area, const QString& storageKey) {
+    new ScrollKeeper(area, storageKey);
 }
 
 } // namespace workspace_blocks
