@@ -297,6 +297,16 @@ bool OwnerCalendar::inCell(const QJsonObject& booking, const QString& room, cons
 CalendarCell OwnerCalendar::timeCell(const QDateTime& start, qint64 lengthSeconds,
                                      const QString& room, const QList<QJsonObject>& gridBookings,
                                      const Translate& t) const {
+    const auto selected = selectedRoom();
+    return makeCell(start, lengthSeconds, room, gridBookings, t,
+                    selected ? std::optional<QString>(value(*selected, QStringLiteral("id")))
+                             : std::nullopt);
+}
+
+CalendarCell OwnerCalendar::makeCell(const QDateTime& start, qint64 lengthSeconds,
+                                     const QString& room, const QList<QJsonObject>& gridBookings,
+                                     const Translate& t,
+                                     const std::optional<QString>& selectedId) const {
     CalendarCell c;
     c.start = start;
     c.end = start.addSecs(lengthSeconds);
@@ -306,9 +316,8 @@ CalendarCell OwnerCalendar::timeCell(const QDateTime& start, qint64 lengthSecond
             c.bookings.append(b);
         }
     }
-    const auto selected = selectedRoom();
-    c.selected = selected && value(*selected, QStringLiteral("id")) == room &&
-                 overlaps(m_rangeStart, m_rangeEnd, c.start, c.end);
+    c.selected =
+        selectedId && *selectedId == room && overlaps(m_rangeStart, m_rangeEnd, c.start, c.end);
 
     if (c.bookings.isEmpty()) {
         c.text = c.selected ? QStringLiteral("✓") : QString();
@@ -386,17 +395,21 @@ QList<QList<CalendarCell>> OwnerCalendar::cells(const Translate& t) const {
         return *it;
     };
     const QList<CalendarColumn> cols = columns();
+    const auto selected = selectedRoom();
+    const std::optional<QString> selectedId =
+        selected ? std::optional<QString>(value(*selected, QStringLiteral("id"))) : std::nullopt;
+    const bool nights = overnight();
     QList<QList<CalendarCell>> out;
     for (const CalendarRow& row : rows(t)) {
         QList<CalendarCell> line;
         line.reserve(cols.size());
         for (const CalendarColumn& column : cols) {
-            if (overnight()) {
-                line.append(timeCell(column.date.addSecs(12 * kHour), kDay, row.room,
-                                     forRoom(row.room), t));
+            if (nights) {
+                line.append(makeCell(column.date.addSecs(12 * kHour), kDay, row.room,
+                                     forRoom(row.room), t, selectedId));
             } else {
-                line.append(timeCell(column.date.addSecs(row.hour * kHour), kHour, column.room,
-                                     forRoom(column.room), t));
+                line.append(makeCell(column.date.addSecs(row.hour * kHour), kHour, column.room,
+                                     forRoom(column.room), t, selectedId));
             }
         }
         out.append(line);

@@ -253,6 +253,9 @@ public:
     QString cornerLabel(const Translate& t) const;
 
 private:
+    CalendarCell makeCell(const QDateTime& start, qint64 lengthSeconds, const QString& room,
+                          const QList<QJsonObject>& gridBookings, const Translate& t,
+                          const std::optional<QString>& selectedId) const;
     QDateTime firstDay() const { return m_anchor.value_or(today()); }
 
     CalendarData m_data;
