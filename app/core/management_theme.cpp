@@ -157,6 +157,8 @@ QString themeStyleSheet(const Theme& theme, int interfaceSize) {
     QString sheet = QStringLiteral(R"(
 QWidget { font-size: #14#; }
 QWidget#pageRoot, QDialog { background: @background@; color: @onSurface@; }
+QScrollArea { background: transparent; border: none; }
+QScrollArea > QWidget#qt_scrollarea_viewport, QScrollArea > QWidget > QWidget { background: transparent; }
 QLabel[role="headlineSmall"] { font-size: #24#; font-weight: 700; }
 QLabel[role="titleLarge"] { font-size: #22#; font-weight: 700; }
 QLabel[role="titleMedium"] { font-size: #16#; font-weight: 600; }

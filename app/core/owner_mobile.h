@@ -165,6 +165,9 @@ public:
     // Stores "owner-language" and switches the interface to it in one screen
     // update; an unknown code is taken as "uz".
     void saveLanguage(const QString& code);
+    // Stores "owner-theme" and re-themes the whole interface in one screen
+    // update; any name other than "gray" or "dark" is taken as "standard".
+    void saveTheme(const QString& name);
 
     // The text in the interface language (defined beside the translation).
     QString t(const QString& text) const;

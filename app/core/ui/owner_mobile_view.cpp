@@ -1,7 +1,11 @@
 #include "core/ui/owner_mobile_view.h"
 
 #include "core/interface_size.h"
+#include "core/ui/language_menu.h"
+#include "core/ui/notice_bar.h"
 #include "core/ui/owner_theme.h"
+#include "core/ui/sign_in_page.h"
+#include "core/ui/unlock_page.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -12,24 +16,27 @@
 OwnerMobileView::OwnerMobileView(OwnerMobile& state, QWidget* parent)
     : QWidget(parent), m_state(state) {
     setObjectName(QStringLiteral("pageRoot"));
+    setAttribute(Qt::WA_StyledBackground, true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_pages = new QStackedWidget(this);
     layout->addWidget(m_pages);
-    m_startPage = buildStartPage();
-    m_pages->addWidget(m_startPage);
+    m_notice = new NoticeBar(this);
 
     connect(&m_state, &OwnerMobile::changed, this, &OwnerMobileView::scheduleRefresh);
+    connect(&m_state, &OwnerMobile::notice, m_notice, &NoticeBar::showNotice);
+    connect(&m_state, &OwnerMobile::closeOverlays, m_notice, &NoticeBar::dismiss);
     // A new interface size rescales every open page at once.
     connect(&interfaceSize(), &InterfaceSize::changed, this, &OwnerMobileView::applyOwnerTheme);
     applyOwnerTheme();
     refresh();
 }
 
-QWidget* OwnerMobileView::buildStartPage() {
+QWidget* OwnerMobileView::currentScreen() const { return m_pages->currentWidget(); }
+
+QWidget* OwnerMobileView::titled(QWidget* content, std::function<void()>& refresh) {
     auto* page = new QWidget(this);
-    page->setObjectName(QStringLiteral("startPage"));
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -37,24 +44,38 @@ QWidget* OwnerMobileView::buildStartPage() {
     auto* appBar = new QFrame(page);
     appBar->setObjectName(QStringLiteral("appBar"));
     auto* barLayout = new QHBoxLayout(appBar);
-    barLayout->setContentsMargins(16, 0, 16, 0);
+    barLayout->setContentsMargins(16, 0, 8, 0);
     auto* title = new QLabel(QStringLiteral("Yolvora Management"), appBar);
     title->setObjectName(QStringLiteral("appBarTitle"));
     title->setTextFormat(Qt::PlainText);
     barLayout->addWidget(title);
     barLayout->addStretch();
+    auto* language = new LanguageMenuButton(m_state, appBar);
+    barLayout->addWidget(language);
     layout->addWidget(appBar);
+    layout->addWidget(content, 1);
 
-    auto* centre = new QVBoxLayout();
+    refresh = [language, inner = std::move(refresh)] {
+        language->refresh();
+        if (inner) {
+            inner();
+        }
+    };
+    return page;
+}
+
+OwnerMobileView::Screen OwnerMobileView::buildStartPage() {
+    auto* content = new QWidget(this);
+    auto* centre = new QVBoxLayout(content);
     centre->setContentsMargins(24, 24, 24, 24);
     centre->addStretch();
-    m_startBusy = new QProgressBar(page);
+    m_startBusy = new QProgressBar(content);
     m_startBusy->setRange(0, 0);
     m_startBusy->setTextVisible(false);
     m_startBusy->setFixedWidth(160);
     m_startBusy->setAccessibleName(QStringLiteral("Yuklanmoqda"));
     centre->addWidget(m_startBusy, 0, Qt::AlignHCenter);
-    m_startMessage = new QLabel(page);
+    m_startMessage = new QLabel(content);
     m_startMessage->setObjectName(QStringLiteral("startMessage"));
     m_startMessage->setProperty("role", QStringLiteral("message"));
     m_startMessage->setTextFormat(Qt::PlainText);
@@ -63,8 +84,50 @@ QWidget* OwnerMobileView::buildStartPage() {
     m_startMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
     centre->addWidget(m_startMessage);
     centre->addStretch();
-    layout->addLayout(centre, 1);
-    return page;
+
+    std::function<void()> refresh = [this] {
+        m_startBusy->setVisible(m_state.busy());
+        m_startMessage->setVisible(!m_state.busy());
+        m_startMessage->setText(m_state.t(m_state.message()));
+    };
+    QWidget* page = titled(content, refresh);
+    page->setObjectName(QStringLiteral("startPage"));
+    return {page, refresh};
+}
+
+OwnerMobileView::Screen OwnerMobileView::makeScreen(OwnerMobile::Screen which) {
+    using S = OwnerMobile::Screen;
+    switch (which) {
+    case S::SignIn: {
+        auto* signIn = new SignInPage(m_state, this);
+        std::function<void()> refresh = [signIn] { signIn->refresh(); };
+        QWidget* page = titled(signIn, refresh);
+        return {page, refresh};
+    }
+    case S::Unlock: {
+        auto* unlock = new UnlockPage(m_state, this);
+        std::function<void()> refresh = [unlock] { unlock->refresh(); };
+        QWidget* page = titled(unlock, refresh);
+        return {page, refresh};
+    }
+    case S::Start:
+        return buildStartPage();
+    default:
+        // A screen whose page is not part of the program yet shows the start page.
+        return screen(S::Start);
+    }
+}
+
+OwnerMobileView::Screen& OwnerMobileView::screen(OwnerMobile::Screen which) {
+    auto it = m_screens.find(which);
+    if (it == m_screens.end()) {
+        Screen made = makeScreen(which);
+        if (m_pages->indexOf(made.widget) < 0) {
+            m_pages->addWidget(made.widget);
+        }
+        it = m_screens.emplace(which, std::move(made)).first;
+    }
+    return it->second;
 }
 
 void OwnerMobileView::scheduleRefresh() {
@@ -81,11 +144,11 @@ void OwnerMobileView::refresh() {
     if (m_state.appearance() != m_themeName) {
         applyOwnerTheme();
     }
-    // Until the screens after the start page exist, the start page stands for them.
-    m_pages->setCurrentWidget(m_startPage);
-    m_startBusy->setVisible(m_state.busy());
-    m_startMessage->setVisible(!m_state.busy());
-    m_startMessage->setText(m_state.message());
+    Screen& shown = screen(m_state.screen());
+    shown.refresh();
+    if (m_pages->currentWidget() != shown.widget) {
+        m_pages->setCurrentWidget(shown.widget);
+    }
 }
 
 void OwnerMobileView::applyOwnerTheme() {

@@ -4,12 +4,18 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <map>
+
+class LanguageMenuButton;
+class NoticeBar;
 class QLabel;
 class QProgressBar;
 class QStackedWidget;
 
 // The root screen: shows the screen the root state asks for, wrapped in the
-// management theme, and follows every change of the state in place.
+// management theme, and follows every change of the state in place. Screens
+// are made when first shown and then kept, so what was typed survives.
 class OwnerMobileView : public QWidget {
     Q_OBJECT
 public:
@@ -18,18 +24,31 @@ public:
     OwnerMobile& state() { return m_state; }
     // The name of the management theme currently applied.
     QString themeName() const { return m_themeName; }
+    // The widget of the screen shown now.
+    QWidget* currentScreen() const;
+    NoticeBar* noticeBar() const { return m_notice; }
 
 private:
+    struct Screen {
+        QWidget* widget = nullptr;
+        std::function<void()> refresh;
+    };
+
     void scheduleRefresh();
     void refresh();
     void applyOwnerTheme();
-    QWidget* buildStartPage();
+    Screen& screen(OwnerMobile::Screen which);
+    Screen makeScreen(OwnerMobile::Screen which);
+    // A page under the title bar "Yolvora Management" with the language menu.
+    QWidget* titled(QWidget* content, std::function<void()>& refresh);
+    Screen buildStartPage();
 
     OwnerMobile& m_state;
     QStackedWidget* m_pages = nullptr;
-    QWidget* m_startPage = nullptr;
+    std::map<OwnerMobile::Screen, Screen> m_screens;
     QProgressBar* m_startBusy = nullptr;
     QLabel* m_startMessage = nullptr;
+    NoticeBar* m_notice = nullptr;
     QString m_themeName;
     bool m_refreshPending = false;
 };
