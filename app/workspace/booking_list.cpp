@@ -135,32 +135,74 @@ DayChooser dayChooser(const std::optional<QDate>& initial, const QDate& today,
 
 // --- Filtering and order ------------------------------------------------------------
 
-bool passesSourceFilter(const QJsonObject& booking, const BookingFilter& filter) {
-    if (filter.section != QLatin1String("bookings")) {
-        return true;
+BookingIndex::Entry BookingIndex::entryOf(const QJsonObject& booking) {
+    Entry entry;
+    if (const std::optional<QDateTime> start = bookingDate(booking, QStringLiteral("start"))) {
+        entry.startKey = start->toMSecsSinceEpoch();
+        entry.day = start->date();
     }
+    entry.status = value(booking, QStringLiteral("status"));
     const QString source = value(booking, QStringLiteral("source"));
     if (source == QLatin1String("external")) {
-        return true;
+        entry.source = Entry::Source::External;
+    } else if (source == QLatin1String("owner")) {
+        entry.source = Entry::Source::Owner;
     }
-    if (source == QLatin1String("owner")) {
-        return filter.showOwnerBookings;
+    entry.block = calendarBlock(booking);
+    entry.noShow = isSet(booking, QStringLiteral("noShowAt"));
+    entry.haystack = haystackOf(bookingSearchValues(booking));
+    return entry;
+}
+
+bool BookingIndex::passes(const Entry& entry, const BookingFilter& filter,
+                          const QString& searchKey) {
+    // Source: the switches apply on "bookings" only; external bookings always pass.
+    if (filter.section == QLatin1String("bookings")) {
+        if (entry.source == Entry::Source::Owner && !filter.showOwnerBookings) {
+            return false;
+        }
+        if (entry.source == Entry::Source::Platform && !filter.showPlatformBookings) {
+            return false;
+        }
     }
-    return filter.showPlatformBookings;
+    // Status.
+    const QString& wanted = filter.statusFilter;
+    if (!wanted.isEmpty()) {
+        if (wanted == QLatin1String("no-show")) {
+            if (!entry.noShow) {
+                return false;
+            }
+        } else if (wanted == QLatin1String("block")) {
+            if (!entry.block || entry.status == bookingStatus::cancelled) {
+                return false;
+            }
+        } else if (entry.block || entry.status != wanted) {
+            return false;
+        }
+    }
+    // Period, both bounds inclusive; a booking without a start fails any bound.
+    if (filter.periodFrom && (!entry.day || *entry.day < *filter.periodFrom)) {
+        return false;
+    }
+    if (filter.periodTo && (!entry.day || *entry.day > *filter.periodTo)) {
+        return false;
+    }
+    return searchKey.isEmpty() || entry.haystack.contains(searchKey);
+}
+
+bool passesSourceFilter(const QJsonObject& booking, const BookingFilter& filter) {
+    BookingFilter sourceOnly;
+    sourceOnly.section = filter.section;
+    sourceOnly.showOwnerBookings = filter.showOwnerBookings;
+    sourceOnly.showPlatformBookings = filter.showPlatformBookings;
+    return BookingIndex::passes(BookingIndex::entryOf(booking), sourceOnly, QString());
 }
 
 bool passesStatusFilter(const QJsonObject& booking, const QString& statusFilter) {
-    if (statusFilter.isEmpty()) {
-        return true;
-    }
-    if (statusFilter == QLatin1String("no-show")) {
-        return isSet(booking, QStringLiteral("noShowAt"));
-    }
-    const QString status = value(booking, QStringLiteral("status"));
-    if (statusFilter == QLatin1String("block")) {
-        return calendarBlock(booking) && status != bookingStatus::cancelled;
-    }
-    return !calendarBlock(booking) && status == statusFilter;
+    BookingFilter statusOnly;
+    statusOnly.section.clear();
+    statusOnly.statusFilter = statusFilter;
+    return BookingIndex::passes(BookingIndex::entryOf(booking), statusOnly, QString());
 }
 
 bool passesPeriod(const std::optional<QDate>& day, const BookingFilter& filter) {
@@ -176,13 +218,7 @@ bool passesPeriod(const std::optional<QDate>& day, const BookingFilter& filter) 
 BookingIndex::BookingIndex(QList<QJsonObject> bookings) : m_bookings(std::move(bookings)) {
     m_entries.reserve(m_bookings.size());
     for (const QJsonObject& booking : std::as_const(m_bookings)) {
-        Entry entry;
-        if (const std::optional<QDateTime> start = bookingDate(booking, QStringLiteral("start"))) {
-            entry.startKey = start->toMSecsSinceEpoch();
-            entry.day = start->date();
-        }
-        entry.haystack = haystackOf(bookingSearchValues(booking));
-        m_entries.push_back(std::move(entry));
+        m_entries.push_back(entryOf(booking));
     }
 }
 
@@ -191,14 +227,9 @@ std::vector<int> BookingIndex::filtered(const BookingFilter& filter) const {
     std::vector<int> kept;
     kept.reserve(m_entries.size());
     for (int i = 0; i < int(m_entries.size()); ++i) {
-        const QJsonObject& booking = m_bookings.at(i);
-        const Entry& entry = m_entries[i];
-        if (!passesSourceFilter(booking, filter) ||
-            !passesStatusFilter(booking, filter.statusFilter) || !passesPeriod(entry.day, filter) ||
-            (!key.isEmpty() && !entry.haystack.contains(key))) {
-            continue;
+        if (passes(m_entries[i], filter, key)) {
+            kept.push_back(i);
         }
-        kept.push_back(i);
     }
     const auto& entries = m_entries;
     if (filter.ascending) {

@@ -100,12 +100,22 @@ public:
     BookingIndex() = default;
     explicit BookingIndex(QList<QJsonObject> bookings);
 
+    // What the filters read of one booking, worked out once.
     struct Entry {
+        enum class Source { Platform, Owner, External };
         // Tashkent start in milliseconds since the epoch; 0 without a start.
         qint64 startKey = 0;
         std::optional<QDate> day;
+        QString status;
+        Source source = Source::Platform;
+        bool block = false;
+        bool noShow = false;
+        // The search values joined by one blank, lower-cased.
         QString haystack;
     };
+    static Entry entryOf(const QJsonObject& booking);
+    // Whether the entry passes `filter`, whose search text is already `searchKey`.
+    static bool passes(const Entry& entry, const BookingFilter& filter, const QString& searchKey);
 
     const QList<QJsonObject>& bookings() const { return m_bookings; }
     qsizetype size() const { return m_bookings.size(); }
