@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <coroutine>
+#include <utility>
 
 namespace {
 
@@ -318,6 +319,13 @@ OwnerForm::OwnerForm(OwnerMobile& root, FormSpec spec, QWidget* parent)
 
 OwnerForm::~OwnerForm() {
     notifyAnswer();
+    if (m_saving && m_saveEndListener) {
+        std::exchange(m_saveEndListener, nullptr)();
+    }
+}
+
+void OwnerForm::setSaveEndListener(std::function<void()> listener) {
+    m_saveEndListener = std::move(listener);
 }
 
 void OwnerForm::setAnswerListener(std::function<void(std::optional<QVariant>)> listener) {
@@ -453,6 +461,9 @@ void OwnerForm::setSaving(bool saving) {
         }
     }
     updateState();
+    if (!saving && m_saveEndListener) {
+        std::exchange(m_saveEndListener, nullptr)();
+    }
 }
 
 void OwnerForm::updateState() {
@@ -518,11 +529,17 @@ QCoro::Task<std::optional<QVariant>> openForm(OwnerMobile& root, FormSpec spec) 
         form->show();
         form->activateWindow();
         co_await wait;
-        if (form) {
-            form->setAnswerListener({});
-            form->hide();
-            form->deleteLater();
+        // A dialog closed by the lock while saving answers none, but only once
+        // its save has ended: the caller's action may still use the caller's
+        // draft and state until then.
+        if (form && form->saving()) {
+            AnswerWait saveEnded;
+            form->setSaveEndListener([&saveEnded] { saveEnded.wake(); });
+            co_await saveEnded;
         }
+        // The caller goes on without the dialog: its fields, which write into
+        // the caller's draft, are gone.
+        delete form.data();
     } catch (...) {
         failure = std::current_exception();
     }

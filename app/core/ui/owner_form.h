@@ -126,6 +126,9 @@ public:
 
     // Called once with the answer when the dialog closes or is destroyed.
     void setAnswerListener(std::function<void(std::optional<QVariant>)> listener);
+    // Called when a save that runs at the moment has ended (or the dialog is
+    // destroyed while it runs).
+    void setSaveEndListener(std::function<void()> listener);
 
     // Closes with no result even while saving (the workspace lock).
     void dismiss();
@@ -153,6 +156,7 @@ private:
     QString m_error;
     std::optional<QVariant> m_answer;
     std::function<void(std::optional<QVariant>)> m_listener;
+    std::function<void()> m_saveEndListener;
     bool m_answered = false;
 
     QScrollArea* m_scroll = nullptr;

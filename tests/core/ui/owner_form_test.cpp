@@ -361,12 +361,16 @@ private Q_SLOTS:
         QCOMPARE(root().openDialogs(), 0);
     }
 
-    // The lock closes a dialog even while it saves; a late success answers nothing.
+    // The lock closes a dialog even while it saves. The dialog goes at once;
+    // it answers none once the save has ended, so the action can still use the
+    // caller's draft until then.
     void lockClosesWhileSaving() {
-        QJsonObject draft;
+        QJsonObject draft{{QStringLiteral("name"), QStringLiteral("Bog‘")}};
         Gate gate;
+        QString usedAfterTheLock;
         auto task = openNameForm(draft, [&]() -> QCoro::Task<bool> {
             co_await gate.passed();
+            usedAfterTheLock = value(draft, QStringLiteral("name"));
             co_return true;
         });
         OwnerForm* form = shownForm();
@@ -374,12 +378,16 @@ private Q_SLOTS:
         QVERIFY(driver::click(form, kSave));
         QVERIFY(form->saving());
         Q_EMIT root().closeOverlays();
-        const auto outcome = waitForOutcome(std::move(task));
-        QVERIFY(!outcome.value->has_value());
-        QCOMPARE(root().openDialogs(), 0);
-        gate.open();
         QCoreApplication::processEvents();
         QVERIFY(!shownForm());
+        QCOMPARE(root().openDialogs(), 1);
+
+        gate.open();
+        const auto outcome = waitForOutcome(std::move(task));
+        QVERIFY(!outcome.failure);
+        QVERIFY(!outcome.value->has_value());
+        QCOMPARE(usedAfterTheLock, QStringLiteral("Bog‘"));
+        QCOMPARE(root().openDialogs(), 0);
     }
 
     void failingBodyRestoresTheCount() {
