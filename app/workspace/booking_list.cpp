@@ -1,11 +1,26 @@
 #include "workspace/booking_list.h"
 
 #include "core/formatting.h"
+#include "core/owner_mobile.h"
 #include "core/records.h"
+#include "workspace/owner_workspace.h"
 
 #include <QtMath>
 
 #include <algorithm>
+
+BookingFilter bookingFilter(const OwnerWorkspace& workspace) {
+    BookingFilter filter;
+    filter.section = workspace.root().section();
+    filter.statusFilter = workspace.statusFilter();
+    filter.periodFrom = workspace.periodFrom();
+    filter.periodTo = workspace.periodTo();
+    filter.ascending = workspace.ascending();
+    filter.showOwnerBookings = workspace.showOwnerBookings();
+    filter.showPlatformBookings = workspace.showPlatformBookings();
+    filter.search = workspace.searchText();
+    return filter;
+}
 
 Options periodOptions() {
     return {
@@ -120,6 +135,25 @@ PeriodBounds withLastBound(PeriodBounds bounds, const QDate& chosen) {
         bounds.from = chosen;
     }
     return bounds;
+}
+
+void setPeriod(OwnerWorkspace& workspace, const QString& period) {
+    const QDate today = tashkentDay(workspace.root().now());
+    const PeriodBounds bounds =
+        periodBounds(period, today, {workspace.periodFrom(), workspace.periodTo()});
+    workspace.setPeriod(period);
+    workspace.setPeriodFrom(bounds.from);
+    workspace.setPeriodTo(bounds.to);
+    workspace.root().notifyChanged();
+}
+
+void setFilterBound(OwnerWorkspace& workspace, bool firstBound, const QDate& chosen) {
+    const PeriodBounds current{workspace.periodFrom(), workspace.periodTo()};
+    const PeriodBounds bounds =
+        firstBound ? withFirstBound(current, chosen) : withLastBound(current, chosen);
+    workspace.setPeriodFrom(bounds.from);
+    workspace.setPeriodTo(bounds.to);
+    workspace.root().notifyChanged();
 }
 
 DayChooser dayChooser(const std::optional<QDate>& initial, const QDate& today,

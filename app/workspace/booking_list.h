@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+class OwnerWorkspace;
+
 // The booking list of the "bookings" and "reports" sections: which bookings
 // pass the filters, in which order, on which page, and what each table cell
 // shows. Everything here is computed from the dashboard's booking records and
@@ -33,6 +35,9 @@ struct BookingFilter {
     bool showPlatformBookings = true;
     QString search;
 };
+
+// The filter the workspace's fields describe now (the section is the root's).
+BookingFilter bookingFilter(const OwnerWorkspace& workspace);
 
 // --- Drop-down options (key, untranslated text), in the order shown ---------
 
@@ -78,6 +83,14 @@ PeriodBounds withFirstBound(PeriodBounds bounds, const QDate& chosen);
 // A chosen last bound: the first bound follows it when it would otherwise lie
 // after it.
 PeriodBounds withLastBound(PeriodBounds bounds, const QDate& chosen);
+
+// Chooses a period preset: `period` becomes the key and the dates follow it,
+// counted from today in Tashkent by the root's clock. The page stays; one
+// screen update.
+void setPeriod(OwnerWorkspace& workspace, const QString& period);
+// Takes a date chosen for the first or the last bound, the other bound
+// following it when they would cross. One screen update.
+void setFilterBound(OwnerWorkspace& workspace, bool firstBound, const QDate& chosen);
 
 // The date chooser's set-up.
 struct DayChooser {

@@ -1,5 +1,11 @@
 #include "workspace/booking_list.h"
 
+#include "core/owner_mobile.h"
+#include "workspace/owner_workspace.h"
+
+#include "test_config.h"
+#include "test_platform.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -388,6 +394,75 @@ private Q_SLOTS:
         all = index.filteredBookings(filter);
         QCOMPARE(ids(pageRows(all, bookingPage(61, 1, 30))).first(), QStringLiteral("b0"));
         QCOMPARE(ids(pageRows(all, bookingPage(61, 3, 30))), QStringList{"b60"});
+    }
+
+    void workspaceFields_data() {
+        QTest::addColumn<QDateTime>("utcNow");
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        // Sunday 16 March 2025, 19:30 UTC is Monday 17 March in Tashkent.
+        QTest::newRow("week after midnight in Tashkent")
+            << QDateTime(day(2025, 3, 16), QTime(19, 30), Qt::UTC) << "week" << day(2025, 3, 17)
+            << day(2025, 3, 23);
+        QTest::newRow("week late on Sunday in Tashkent")
+            << QDateTime(day(2025, 3, 16), QTime(18, 59), Qt::UTC) << "week" << day(2025, 3, 10)
+            << day(2025, 3, 16);
+        QTest::newRow("month on New Year's Eve UTC")
+            << QDateTime(day(2023, 12, 31), QTime(20, 0), Qt::UTC) << "month" << day(2024, 1, 1)
+            << day(2024, 1, 31);
+        QTest::newRow("today") << QDateTime(day(2024, 2, 29), QTime(3, 0), Qt::UTC) << "today"
+                               << day(2024, 2, 29) << day(2024, 2, 29);
+        QTest::newRow("custom keeps the bounds")
+            << QDateTime(day(2024, 2, 29), QTime(3, 0), Qt::UTC) << "custom" << day(2024, 1, 1)
+            << day(2024, 1, 2);
+        QTest::newRow("all") << QDateTime(day(2024, 2, 29), QTime(3, 0), Qt::UTC) << "" << QDate()
+                             << QDate();
+    }
+    void workspaceFields() {
+        QFETCH(QDateTime, utcNow);
+        QFETCH(QString, period);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        TestConfig config;
+        const auto platform = makeTestPlatform();
+        OwnerMobile root(*platform);
+        root.setClock([utcNow] { return utcNow; });
+        OwnerWorkspace workspace(root);
+        workspace.setPageNumber(3);
+        workspace.setPeriodFrom(day(2024, 1, 1));
+        workspace.setPeriodTo(day(2024, 1, 2));
+        QSignalSpy changed(&root, &OwnerMobile::changed);
+
+        ::setPeriod(workspace, period);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(workspace.period(), period);
+        QCOMPARE(workspace.periodFrom().value_or(QDate()), from);
+        QCOMPARE(workspace.periodTo().value_or(QDate()), to);
+        QCOMPARE(workspace.pageNumber(), 3);
+
+        workspace.setStatusFilter(QStringLiteral("no-show"));
+        workspace.setAscending(true);
+        workspace.setShowOwnerBookings(false);
+        workspace.setSearchText(QStringLiteral(" Osh "));
+        const BookingFilter filter = bookingFilter(workspace);
+        QCOMPARE(filter.section, root.section());
+        QCOMPARE(filter.statusFilter, QStringLiteral("no-show"));
+        QCOMPARE(filter.periodFrom, workspace.periodFrom());
+        QCOMPARE(filter.periodTo, workspace.periodTo());
+        QVERIFY(filter.ascending);
+        QVERIFY(!filter.showOwnerBookings);
+        QVERIFY(filter.showPlatformBookings);
+        QCOMPARE(filter.search, QStringLiteral(" Osh "));
+
+        // A first bound after the last moves the last; a last before the first moves the first.
+        ::setFilterBound(workspace, true, day(2030, 5, 5));
+        QCOMPARE(workspace.periodFrom(), std::optional<QDate>(day(2030, 5, 5)));
+        QCOMPARE(workspace.periodTo().value_or(QDate()), to.isValid() ? day(2030, 5, 5) : QDate());
+        ::setFilterBound(workspace, false, day(2020, 1, 1));
+        QCOMPARE(workspace.periodFrom(), std::optional<QDate>(day(2020, 1, 1)));
+        QCOMPARE(workspace.periodTo(), std::optional<QDate>(day(2020, 1, 1)));
+        QCOMPARE(changed.size(), 3);
     }
 
     void layout_data() {
