@@ -85,6 +85,10 @@ QString wishState(const QJsonObject& booking, const QString& wishId) {
     return QStringLiteral("Bajara olmaymiz");
 }
 
+QString isoDateText(const QString& iso) {
+    return dateText(bookingDate(QJsonObject{{key("at"), iso}}, key("at")));
+}
+
 QString customerHistoryKey(const QJsonObject& booking) {
     return QStringLiteral("customer-history-") + value(booking, key("id"));
 }

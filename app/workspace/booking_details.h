@@ -101,6 +101,10 @@ QList<DetailBlock> bookingDetails(const QJsonObject& booking, const DetailsConte
 // or "Bajara olmaymiz" (shown as written).
 QString wishState(const QJsonObject& booking, const QString& wishId);
 
+// dateText of the Tashkent time of an ISO 8601 text ("—" when it is none): the
+// date formatter the customer history block is given.
+QString isoDateText(const QString& iso);
+
 // "customer-history-" + the booking id.
 QString customerHistoryKey(const QJsonObject& booking);
 

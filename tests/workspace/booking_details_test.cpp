@@ -349,6 +349,21 @@ private Q_SLOTS:
         }
     }
 
+    void isoDateText_data() {
+        QTest::addColumn<QString>("iso");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("UTC") << "2025-03-05T04:05:00Z" << u("05.03.2025 · 09:05");
+        QTest::newRow("with milliseconds and offset")
+            << "2025-03-05T23:30:00.000+02:00" << u("06.03.2025 · 02:30");
+        QTest::newRow("empty") << "" << u("—");
+        QTest::newRow("not a time") << "yesterday" << u("—");
+    }
+    void isoDateText() {
+        QFETCH(QString, iso);
+        QFETCH(QString, text);
+        QCOMPARE(::isoDateText(iso), text);
+    }
+
     void changeBookingPlan_data() {
         QTest::addColumn<QJsonObject>("booking");
         QTest::addColumn<QString>("target");
