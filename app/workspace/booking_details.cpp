@@ -165,7 +165,11 @@ QList<DetailBlock> bookingDetails(const QJsonObject& booking, const DetailsConte
             buttons.append({t(QStringLiteral("Ichki izoh")), DetailIcon::Note, false,
                             BookingAction::FrontDesk, QStringLiteral("note")});
         }
-        blocks.append(buttonBlock(DetailPart::FrontDeskButtons, buttons));
+        // Entries other than arrival and departure give no button; a row
+        // without any is left out.
+        if (!buttons.isEmpty()) {
+            blocks.append(buttonBlock(DetailPart::FrontDeskButtons, buttons));
+        }
     }
 
     // Times of the booking's course.

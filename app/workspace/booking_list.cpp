@@ -318,6 +318,19 @@ QList<QJsonObject> pageRows(const QList<QJsonObject>& filtered, const BookingPag
     return filtered.mid(page.first, page.pageSize);
 }
 
+std::optional<QJsonObject> selectedBooking(const QList<QJsonObject>& rows,
+                                           const std::optional<QString>& selectedId) {
+    if (!selectedId) {
+        return std::nullopt;
+    }
+    for (const QJsonObject& row : rows) {
+        if (value(row, QStringLiteral("id")) == *selectedId) {
+            return row;
+        }
+    }
+    return std::nullopt;
+}
+
 // --- Layout ---------------------------------------------------------------------------
 
 bool splitView(const QString& section, bool wideLayout, double contentWidth) {

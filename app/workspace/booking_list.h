@@ -173,6 +173,11 @@ BookingPage bookingPage(int count, int pageNumber, int pageSize);
 // The rows of that page.
 QList<QJsonObject> pageRows(const QList<QJsonObject>& filtered, const BookingPage& page);
 
+// The booking of the page's rows whose "id" is `selectedId` (the one the
+// detail pane shows), or none.
+std::optional<QJsonObject> selectedBooking(const QList<QJsonObject>& rows,
+                                           const std::optional<QString>& selectedId);
+
 // --- Layout -----------------------------------------------------------------------
 
 // The table and the detail pane side by side: on "bookings", in the wide

@@ -330,6 +330,14 @@ private Q_SLOTS:
         QCOMPARE(actual, lines);
     }
 
+    void frontDeskRowNeedsAButton() {
+        const QList<DetailBlock> blocks =
+            bookingDetails(json(R"({"id":"f","frontDeskActions":["wave"]})"), context());
+        for (const DetailBlock& block : blocks) {
+            QVERIFY(block.part != DetailPart::FrontDeskButtons);
+        }
+    }
+
     void blockStyles() {
         const QList<DetailBlock> blocks = bookingDetails(
             json(R"({"id":"s","channelConflict":true,"preparation":[{"id":"w","label":"L"}]})"),

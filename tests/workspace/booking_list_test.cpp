@@ -465,6 +465,15 @@ private Q_SLOTS:
         QCOMPARE(changed.size(), 3);
     }
 
+    void selectedBookingOnThePage() {
+        const QList<QJsonObject> rows = {json(R"({"id":"a"})"), json(R"({"id":"b","n":1})")};
+        QCOMPARE(selectedBooking(rows, QStringLiteral("b")),
+                 std::optional<QJsonObject>(rows.at(1)));
+        QVERIFY(!selectedBooking(rows, QStringLiteral("c")));
+        QVERIFY(!selectedBooking(rows, std::nullopt));
+        QVERIFY(!selectedBooking({}, QStringLiteral("a")));
+    }
+
     void layout_data() {
         QTest::addColumn<double>("contentWidth");
         QTest::addColumn<double>("controlWidth");
