@@ -35,7 +35,9 @@ QCoro::Task<> OwnerMobile::lockWorkspace() {
     if (!m_localPasswordRecord) {
         // Without a local password there is nothing to unlock with: the lock
         // signs the user out of this program (the service is not told).
-        co_await run([this]() { return clearSession(); });
+        // A named action: GCC 12 mishandles a lambda made inside a co_await.
+        std::function<QCoro::Task<>()> signOut = [this]() { return clearSession(); };
+        co_await run(std::move(signOut));
         co_return;
     }
     m_locked = true;

@@ -176,11 +176,14 @@ QCoro::Task<> OwnerMobile::refreshLive() {
         if (sameSession && !m_busy && !m_locked) {
             // run() clears the session for this code and shows the service's
             // message on the sign-in screen.
+            // A named action: GCC 12 destroys a lambda made inside a
+            // co_await twice.
             const ApiError error = *sessionEnded;
-            co_await run([error]() -> QCoro::Task<> {
+            std::function<QCoro::Task<>()> fail = [error]() -> QCoro::Task<> {
                 throw error;
                 co_return;
-            });
+            };
+            co_await run(std::move(fail));
         }
         co_return;
     }
