@@ -8,6 +8,7 @@
 #include "workspace/ui/workspace_blocks.h"
 
 #include <QBoxLayout>
+#include <QEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -15,9 +16,53 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kEntryIconSize = 21;
+
+// A row of the extended list: icon and name, the name shortened with an
+// ellipsis (and shown whole as a tooltip) when the row is too narrow for it.
+class NavigationEntry : public QPushButton {
+public:
+    explicit NavigationEntry(QWidget* parent) : QPushButton(parent) {
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
+
+    void setName(const QString& name) {
+        m_name = name;
+        setAccessibleName(name);
+        fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QPushButton::resizeEvent(event);
+        fit();
+    }
+
+    void changeEvent(QEvent* event) override {
+        QPushButton::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            fit();
+        }
+    }
+
+private:
+    void fit() {
+        // The row's padding and the gap after the icon.
+        constexpr int kChrome = 2 * 12 + 8;
+        const int room = std::max(0, width() - iconSize().width() - kChrome);
+        const QString shown = fontMetrics().elidedText(m_name, Qt::ElideRight, room);
+        if (text() != shown) {
+            setText(shown);
+        }
+        setToolTip(shown == m_name ? QString() : m_name);
+    }
+
+    QString m_name;
+};
 
 void repolish(QWidget* widget) {
     widget->style()->unpolish(widget);
@@ -139,11 +184,14 @@ void WorkspaceNavigation::rebuild() {
             auto* tool = new QToolButton(content);
             tool->setProperty("nav", QStringLiteral("icon"));
             tool->setToolButtonStyle(Qt::ToolButtonIconOnly);
-            tool->setFixedSize(46, 40);
+            tool->setFixedHeight(40);
+            tool->setMinimumWidth(0);
+            tool->setMaximumWidth(46);
+            tool->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             button = tool;
-            list->addWidget(button, 0, Qt::AlignHCenter);
+            list->addWidget(button);
         } else {
-            auto* push = new QPushButton(content);
+            auto* push = new NavigationEntry(content);
             push->setProperty("nav", QStringLiteral("entry"));
             push->setFlat(true);
             push->setMinimumHeight(40);
@@ -185,11 +233,10 @@ void WorkspaceNavigation::updateEntries() {
         entry.button->setIcon(material_icons::icon(section ? section->icon : QString(), colour));
         if (m_mode == Mode::Compact) {
             entry.button->setToolTip(name);
+            entry.button->setAccessibleName(name);
         } else {
-            entry.button->setText(name);
-            entry.button->setToolTip(QString());
+            static_cast<NavigationEntry*>(entry.button)->setName(name);
         }
-        entry.button->setAccessibleName(name);
         if (entry.button->property("current").toBool() != isCurrent) {
             entry.button->setProperty("current", isCurrent);
             repolish(entry.button);

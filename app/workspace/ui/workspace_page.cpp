@@ -30,23 +30,25 @@
 
 namespace {
 
-QString rgba(const QColor& colour, double alpha = 1.0) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(colour.red())
-        .arg(colour.green())
-        .arg(colour.blue())
-        .arg(colour.alphaF() * alpha, 0, 'f', 3);
+// A colour with its opacity scaled, as #AARRGGBB.
+QString translucent(const QColor& colour, double alpha) {
+    QColor faded = colour;
+    faded.setAlphaF(static_cast<float>(colour.alphaF() * alpha));
+    return faded.name(QColor::HexArgb);
 }
 
-// The looks of the workspace's own parts, on top of the management theme.
-QString workspaceStyleSheet(const Theme& theme, double scale) {
-    const auto px = [scale](int pixels) {
-        return QStringLiteral("%1px").arg(
-            std::max(1, static_cast<int>(std::lround(pixels * scale))));
-    };
+// Pixels at the interface size.
+QString px(int pixels, double scale) {
+    return QStringLiteral("%1px").arg(std::max(1, static_cast<int>(std::lround(pixels * scale))));
+}
+
+// The workspace's own parts carry their looks on top of the management theme.
+// Only parts whose colours are all set here get a style sheet: a widget with a
+// sheet of its own stops inheriting the theme's palette.
+QString navigationStyleSheet(const Theme& theme, double scale) {
     const ColorScheme& c = theme.colors;
     return QStringLiteral(
-               "QFrame#railDivider { background: %1; border: none; }\n"
+               "QFrame#drawer { border-right: 1px solid %1; }\n"
                "QWidget#navigationContent { background: transparent; }\n"
                "QScrollArea#navigationList { background: transparent; border: none; }\n"
                "QPushButton[nav=\"entry\"] { background: transparent; color: %2; border: none;"
@@ -57,16 +59,25 @@ QString workspaceStyleSheet(const Theme& theme, double scale) {
                "QToolButton[nav=\"icon\"] { border-radius: %3; }\n"
                "QToolButton[nav=\"icon\"][current=\"true\"] { background: %7; }\n"
                "QLabel#navigationBrand { color: %9; font-weight: 800; font-size: %10; }\n"
-               "QLabel#navigationProduct { color: %11; font-size: %12; }\n"
-               "QWidget#drawerScrim { background: %13; }\n"
-               "QFrame#drawer { border-right: 1px solid %1; }\n"
-               "QFrame#appBar QLabel#appBarLine { color: %14; font-size: %12; }\n"
-               "QLabel#workspaceMessage { color: %15; }\n")
-        .arg(c.outlineVariant.name(), c.onSurfaceVariant.name(), px(12), px(8), px(12),
-             rgba(c.onSurface, 0.08), c.secondaryContainer.name(), c.onSecondaryContainer.name(),
-             c.primary.name())
-        .arg(px(18), c.onSurfaceVariant.name(), px(12), rgba(c.scrim, 0.32),
-             rgba(theme.appBarForeground, 0.72), c.error.name());
+               "QLabel#navigationProduct { color: %2; font-size: %11; }\n"
+               "QScrollBar:vertical { background: transparent; width: 6px; margin: 0;"
+               " border: none; }\n"
+               "QScrollBar::handle:vertical { background: %1; border-radius: 3px;"
+               " min-height: 24px; }\n"
+               "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }\n"
+               "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical {"
+               " background: none; }\n")
+        .arg(c.outlineVariant.name(), c.onSurfaceVariant.name(), px(12, scale), px(8, scale),
+             px(12, scale), translucent(c.onSurface, 0.08), c.secondaryContainer.name(),
+             c.onSecondaryContainer.name(), c.primary.name())
+        .arg(px(18, scale), px(12, scale));
+}
+
+QString appBarStyleSheet(const Theme& theme, double scale, int height) {
+    return QStringLiteral("QFrame#appBar { min-height: %1px; max-height: %1px; }\n"
+                          "QLabel#appBarLine { color: %2; font-size: %3; }\n")
+        .arg(height)
+        .arg(translucent(theme.appBarForeground, 0.72), px(12, scale));
 }
 
 // Shows as much of `full` as fits in the label, ending in an ellipsis.
@@ -268,8 +279,16 @@ void WorkspacePage::refreshStyle() {
     }
     m_styledAppearance = m_root.appearance();
     m_styledSize = size;
-    setStyleSheet(
-        workspaceStyleSheet(workspace_blocks::currentTheme(m_root), interfaceSize().textScale()));
+    const Theme& theme = workspace_blocks::currentTheme(m_root);
+    const double scale = interfaceSize().textScale();
+    const QString navigation = navigationStyleSheet(theme, scale);
+    m_rail->setStyleSheet(navigation);
+    m_drawer->setStyleSheet(navigation);
+    m_railDivider->setStyleSheet(
+        QStringLiteral("background: %1; border: none;").arg(theme.colors.outlineVariant.name()));
+    m_scrim->setStyleSheet(
+        QStringLiteral("background: %1;").arg(translucent(theme.colors.scrim, 0.32)));
+    m_appBar->setStyleSheet(appBarStyleSheet(theme, scale, m_appBarHeight));
 }
 
 void WorkspacePage::refreshAppBar() {
@@ -291,8 +310,7 @@ void WorkspacePage::refreshAppBar() {
     if (height != m_appBarHeight) {
         m_appBarHeight = height;
         // The bar's own rule wins over the theme's fixed bar height.
-        m_appBar->setStyleSheet(
-            QStringLiteral("QFrame#appBar { min-height: %1px; max-height: %1px; }").arg(height));
+        m_appBar->setStyleSheet(appBarStyleSheet(theme, interfaceSize().textScale(), height));
         m_appBar->setFixedHeight(height);
     }
 

@@ -170,6 +170,23 @@ private Q_SLOTS:
         }
     }
 
+    void longNamesAreShortenedInTheRailAndShownWholeOnHover() {
+        Account account;
+        account.managementType = QStringLiteral("dacha");
+        Screen screen(account, QSize(1280, 800));
+        QVERIFY(QTest::qWaitForWindowExposed(&screen.page));
+        QAbstractButton* entry = screen.page.rail()->entry(QStringLiteral("operations"));
+        QVERIFY(entry != nullptr);
+        QVERIFY(entry->width() <= 216);
+        QVERIFY(entry->text().endsWith(QChar(0x2026)));
+        QCOMPARE(entry->toolTip(), QStringLiteral("Tariflar, xonalar va kanallar"));
+        QCOMPARE(entry->accessibleName(), QStringLiteral("Tariflar, xonalar va kanallar"));
+        // A short name is shown whole, without a tooltip.
+        QAbstractButton* bookings = screen.page.rail()->entry(QStringLiteral("bookings"));
+        QCOMPARE(bookings->text(), QStringLiteral("Bronlar"));
+        QCOMPARE(bookings->toolTip(), QString());
+    }
+
     void compactRailEntriesAreIconsNamedByTheirTooltip() {
         Screen screen({}, QSize(900, 600));
         const WorkspaceNavigation* rail = screen.page.rail();
