@@ -65,6 +65,7 @@ public:
     using OwnerMobile::OwnerMobile;
     void setLayoutPreference(const QString& layout) { m_layout = layout; }
     void setAppearanceName(const QString& name) { m_appearance = name; }
+    void setLanguageCode(const QString& code) { m_language = code; }
     void setBusy(bool busy) { m_busy = busy; }
     void setMessageLine(const QString& message) { m_message = message; }
 };

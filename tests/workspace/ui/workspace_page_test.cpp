@@ -187,6 +187,24 @@ private Q_SLOTS:
         QCOMPARE(bookings->toolTip(), QString());
     }
 
+    void anotherLanguageRetranslatesTheOpenWorkspace() {
+        Screen screen({}, QSize(1280, 800));
+        QWidget* page = screen.page.currentPage();
+        screen.root().setLanguageCode(QStringLiteral("ru"));
+        screen.root().notifyChanged();
+        screen.settle();
+
+        const QString frontDesk = screen.root().t(QStringLiteral("Qabulxona"));
+        QVERIFY(frontDesk != QStringLiteral("Qabulxona"));
+        QCOMPARE(screen.page.currentPage(), page);
+        QCOMPARE(screen.pageTitle()->text(), frontDesk);
+        QCOMPARE(screen.page.rail()->entry(QStringLiteral("dashboard"))->accessibleName(),
+                 frontDesk);
+        QCOMPARE(screen.tool("lockWorkspace")->toolTip(),
+                 screen.root().t(QStringLiteral("Qulflash")));
+        QVERIFY(screen.tool("lockWorkspace")->toolTip() != QStringLiteral("Qulflash"));
+    }
+
     void compactRailEntriesAreIconsNamedByTheirTooltip() {
         Screen screen({}, QSize(900, 600));
         const WorkspaceNavigation* rail = screen.page.rail();
