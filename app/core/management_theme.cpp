@@ -155,7 +155,7 @@ QString themeStyleSheet(const Theme& theme, int interfaceSize) {
     // Colours are named by @name@; sizes are written as #N# in pixels at interface
     // size 100 and scaled below, so every size follows the interface size.
     QString sheet = QStringLiteral(R"(
-QWidget { font-size: #14#; }
+QWidget { font-size: #14#; color: @onSurface@; }
 QWidget#pageRoot, QDialog { background: @background@; color: @onSurface@; }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget#qt_scrollarea_viewport, QScrollArea > QWidget > QWidget { background: transparent; }
