@@ -168,6 +168,12 @@ public:
     // Stores "owner-theme" and re-themes the whole interface in one screen
     // update; any name other than "gray" or "dark" is taken as "standard".
     void saveTheme(const QString& name);
+    // Stores "owner-layout" and lays the workspace out again in one screen
+    // update; any name other than "phone" or "tablet" is taken as "auto".
+    void saveLayout(const QString& name);
+    // Stores "owner-idle" and uses it for the idle lock from now on (one
+    // screen update); the value is clamped into 0..120, 0 turns the lock off.
+    void saveIdleMinutes(int minutes);
 
     // The text in the interface language (defined beside the translation).
     QString t(const QString& text) const;
