@@ -1,4 +1,5 @@
 #include "core/owner_mobile.h"
+#include "workspace/owner_workspace.h"
 
 #include "core/api.h"
 #include "core/owner_sign_in.h"
@@ -8,7 +9,8 @@
 #include <QPointer>
 
 OwnerMobile::OwnerMobile(Platform& platform, QObject* parent)
-    : QObject(parent), m_platform(platform), m_signIn(std::make_unique<OwnerSignIn>(*this)) {
+    : QObject(parent), m_platform(platform), m_signIn(std::make_unique<OwnerSignIn>(*this)),
+      m_workspace(std::make_unique<OwnerWorkspace>(*this)) {
     m_lastRefresh = now();
     m_lastTouch = m_lastRefresh;
 }

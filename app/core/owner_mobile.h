@@ -16,6 +16,7 @@
 class QNetworkAccessManager;
 class QTimer;
 class OwnerSignIn;
+class OwnerWorkspace;
 struct Platform;
 class SecureStore;
 class CompanionChannel;
@@ -76,6 +77,9 @@ public:
     // --- Sign-in --------------------------------------------------------------
 
     OwnerSignIn& signIn() { return *m_signIn; }
+    // The workspace's own fields (filters, paging, the open booking) and operations.
+    OwnerWorkspace& workspace() { return *m_workspace; }
+    const OwnerWorkspace& workspace() const { return *m_workspace; }
     // Takes the session token of a sign-in answer: keeps it, marks activity,
     // stores it when the install identity is known, and loads the dashboard.
     QCoro::Task<> accept(QJsonObject response);
@@ -258,6 +262,7 @@ private:
 
     Platform& m_platform;
     std::unique_ptr<OwnerSignIn> m_signIn;
+    std::unique_ptr<OwnerWorkspace> m_workspace;
     QNetworkAccessManager* m_network = nullptr;
     QTimer* m_timer = nullptr;
     QString m_programFolder;

@@ -5,6 +5,7 @@
 #include "core/owner_mobile.h"
 #include "core/owner_sign_in.h"
 #include "core/platform.h"
+#include "workspace/owner_workspace.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -181,6 +182,7 @@ QCoro::Task<> OwnerMobile::clearSession() {
     ++m_dashboardSerial;
     m_section = QStringLiteral("dashboard");
     m_managementVenue.clear();
+    m_workspace->resetForSignOut();
     m_signIn->sessionCleared();
     notifyChanged();
     SecureStore& store = secureStore();

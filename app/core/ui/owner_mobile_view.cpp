@@ -6,6 +6,11 @@
 #include "core/ui/owner_theme.h"
 #include "core/ui/sign_in_page.h"
 #include "core/ui/unlock_page.h"
+#include "calendar/ui/calendar_pages.h"
+#include "core/ui/account_pages.h"
+#include "venue/ui/venue_picker_page.h"
+#include "workspace/ui/booking_pages.h"
+#include "workspace/ui/workspace_page.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -110,12 +115,22 @@ OwnerMobileView::Screen OwnerMobileView::makeScreen(OwnerMobile::Screen which) {
         QWidget* page = titled(unlock, refresh);
         return {page, refresh};
     }
+    case S::VenuePicker: {
+        // The picker draws its own title bar (with the lock and the language menu).
+        auto* picker = new VenuePickerPage(m_state, this);
+        return {picker, [picker] { picker->refresh(); }};
+    }
+    case S::Workspace: {
+        auto* workspace = new WorkspacePage(m_state, m_state.workspace(), this);
+        registerCalendarPages(*workspace, m_state, m_state.workspace());
+        registerBookingPages(*workspace, m_state, m_state.workspace());
+        registerAccountPages(*workspace, m_state, m_state.workspace());
+        return {workspace, [workspace] { workspace->refresh(); }};
+    }
     case S::Start:
         return buildStartPage();
-    default:
-        // A screen whose page is not part of the program yet shows the start page.
-        return screen(S::Start);
     }
+    return buildStartPage();
 }
 
 OwnerMobileView::Screen& OwnerMobileView::screen(OwnerMobile::Screen which) {
