@@ -1,0 +1,232 @@
+// The account and settings sections against the demo service: theme and
+// language applied at once and kept as preferences, two-step protection
+// turned on and off, and signing out, also while the service is stopped.
+// Runs under a Secret Service (scripts/test).
+#include "core/owner_mobile.h"
+#include "core/platform.h"
+#include "core/records.h"
+#include "core/ui/account_page.h"
+#include "core/ui/owner_form.h"
+#include "core/ui/settings_page.h"
+
+#include "demo_service.h"
+#include "task_wait.h"
+#include "test_config.h"
+#include "test_platform.h"
+#include "widget_driver.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString kSessionKey = QStringLiteral("sadorik.owner.session");
+
+OwnerForm* shownForm() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* form = qobject_cast<OwnerForm*>(widget); form && form->isVisible()) {
+            return form;
+        }
+    }
+    return nullptr;
+}
+
+OwnerForm* waitForForm(const QString& title) {
+    QTest::qWaitFor([&] { return shownForm() && shownForm()->windowTitle() == title; });
+    OwnerForm* form = shownForm();
+    return form && form->windowTitle() == title ? form : nullptr;
+}
+
+QComboBox* choice(QWidget* page, const QString& label) {
+    for (QComboBox* combo : page->findChildren<QComboBox*>()) {
+        if (combo->isVisible() && combo->accessibleName() == label) {
+            return combo;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class AccountSettingsEndToEndTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestConfig> m_config;
+    std::unique_ptr<DemoService> m_demo;
+    std::unique_ptr<Platform> m_platform;
+    std::unique_ptr<OwnerMobile> m_root;
+
+    // Signed in as the demo owner, with the session stored as the program keeps it.
+    void signIn(const QString& login, const QString& password) {
+        awaitResult(m_root->initialLoad());
+        QCOMPARE(m_root->screen(), OwnerMobile::Screen::SignIn);
+        const QString token = m_demo->signIn(login, password);
+        QVERIFY(!token.isEmpty());
+        m_root->setToken(token);
+        awaitResult(m_platform->secureStore->write(kSessionKey, token));
+        awaitResult(m_root->reload());
+        QVERIFY(m_root->dashboard().has_value());
+    }
+
+    template <class Page> std::unique_ptr<Page> show() {
+        auto page = std::make_unique<Page>(*m_root);
+        connect(m_root.get(), &OwnerMobile::changed, page.get(), &Page::refresh);
+        page->resize(700, 900);
+        page->show();
+        if (!QTest::qWaitForWindowExposed(page.get())) {
+            return nullptr;
+        }
+        return page;
+    }
+
+    void confirmWithPassword(const QString& title, const QString& password) {
+        OwnerForm* form = waitForForm(title);
+        QVERIFY2(form, qPrintable(title));
+        auto* edit = form->findChild<QLineEdit*>(QStringLiteral("password"));
+        QVERIFY(edit);
+        edit->setFocus();
+        QTest::keyClicks(edit, password);
+        QVERIFY(driver::click(form, QStringLiteral("Saqlash")));
+        QTRY_VERIFY_WITH_TIMEOUT(shownForm() == nullptr, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_root->busy(), 20000);
+    }
+
+    QString twoStepRow(QWidget* page) {
+        const QStringList labels = driver::visibleLabelTexts(page);
+        const qsizetype at = labels.indexOf(m_root->t(QStringLiteral("Ikki bosqichli himoya")));
+        return at >= 0 && at + 1 < labels.size() ? labels.at(at + 1) : QString();
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_config = std::make_unique<TestConfig>();
+        m_demo = std::make_unique<DemoService>();
+        QVERIFY2(m_demo->start(), qPrintable(m_demo->errorText()));
+        qputenv("SADORIK_SERVICE_URL", m_demo->url().toString().toUtf8());
+        m_platform = makeTestPlatform();
+        m_root = std::make_unique<OwnerMobile>(*m_platform);
+    }
+
+    void cleanup() {
+        if (OwnerForm* form = shownForm()) {
+            form->dismiss();
+        }
+        if (m_root) {
+            awaitResult(m_root->clearSession());
+        }
+        m_root.reset();
+        m_platform.reset();
+        m_demo.reset();
+        m_config.reset();
+    }
+
+    void themeAndLanguageAreAppliedAndStored() {
+        signIn(QStringLiteral("demo"), QStringLiteral("demo12345"));
+        auto page = show<SettingsPage>();
+        QVERIFY(page);
+        QComboBox* theme = choice(page.get(), QStringLiteral("Dastur mavzusi"));
+        QVERIFY(theme);
+        Q_EMIT theme->activated(2);
+        QCOMPARE(m_root->appearance(), QStringLiteral("dark"));
+
+        QComboBox* language = choice(page.get(), QStringLiteral("Dastur tili"));
+        QVERIFY(language);
+        Q_EMIT language->activated(2);
+        QCOMPARE(m_root->language(), QStringLiteral("ru"));
+        QVERIFY(driver::visibleLabelTexts(page.get())
+                    .contains(m_root->t(QStringLiteral("Ekran rejimi"))));
+        QVERIFY(choice(page.get(), m_root->t(QStringLiteral("Dastur mavzusi"))));
+
+        // A new start of the program reads both back.
+        auto again = std::make_unique<OwnerMobile>(*m_platform);
+        awaitResult(again->initialLoad());
+        QCOMPARE(again->appearance(), QStringLiteral("dark"));
+        QCOMPARE(again->language(), QStringLiteral("ru"));
+        again.reset();
+        m_root->saveLanguage(QStringLiteral("uz"));
+        m_root->saveTheme(QStringLiteral("standard"));
+    }
+
+    void twoStepProtectionOnAndOff() {
+        signIn(QStringLiteral("demo"), QStringLiteral("demo12345"));
+        auto page = show<AccountPage>();
+        QVERIFY(page);
+        QCOMPARE(twoStepRow(page.get()), QStringLiteral("O‘chirilgan"));
+
+        // A wrong password is the service's message, and nothing changes.
+        QVERIFY(driver::click(page.get(), QStringLiteral("Ikki bosqichli himoyani yoqish")));
+        OwnerForm* form = waitForForm(QStringLiteral("Ikki bosqichli himoyani yoqish"));
+        QVERIFY(form);
+        QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("password")),
+                         QStringLiteral("wrong-password"));
+        QVERIFY(driver::click(form, QStringLiteral("Saqlash")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !form->findChild<QLabel*>(QStringLiteral("formError"))->text().isEmpty(), 20000);
+        form->dismiss();
+        QTRY_VERIFY(shownForm() == nullptr);
+
+        QVERIFY(driver::click(page.get(), QStringLiteral("Ikki bosqichli himoyani yoqish")));
+        confirmWithPassword(QStringLiteral("Ikki bosqichli himoyani yoqish"),
+                            QStringLiteral("demo12345"));
+        QCOMPARE(m_root->message(), QString());
+        QVERIFY(m_root->dashboard()->value(QStringLiteral("twoFactor")).toBool());
+        QCOMPARE(twoStepRow(page.get()), QStringLiteral("Yoqilgan"));
+        QVERIFY(
+            driver::visibleButton(page.get(), QStringLiteral("Ikki bosqichli himoyani o‘chirish")));
+        // The service now asks for a code at sign-in.
+        const DemoService::Reply login =
+            m_demo->call("POST", QStringLiteral("login"),
+                         {{QStringLiteral("login"), QStringLiteral("demo")},
+                          {QStringLiteral("password"), QStringLiteral("demo12345")}});
+        QCOMPARE(login.status, 200);
+        QVERIFY(!login.body.contains(QStringLiteral("token")));
+
+        QVERIFY(driver::click(page.get(), QStringLiteral("Ikki bosqichli himoyani o‘chirish")));
+        confirmWithPassword(QStringLiteral("Ikki bosqichli himoyani o‘chirish"),
+                            QStringLiteral("demo12345"));
+        QVERIFY(!m_root->dashboard()->value(QStringLiteral("twoFactor")).toBool());
+        QCOMPARE(twoStepRow(page.get()), QStringLiteral("O‘chirilgan"));
+    }
+
+    void signOutEndsTheServiceSession() {
+        signIn(QStringLiteral("demo"), QStringLiteral("demo12345"));
+        const QString token = m_root->token();
+        auto page = show<AccountPage>();
+        QVERIFY(page);
+        QVERIFY(driver::click(page.get(), QStringLiteral("Akkauntdan chiqish")));
+        OwnerForm* form = waitForForm(QStringLiteral("Akkauntdan chiqish"));
+        QVERIFY(form);
+        QVERIFY(driver::visibleLabelTexts(form).contains(QStringLiteral("Akkauntdan chiqasizmi?")));
+        QVERIFY(driver::click(form, QStringLiteral("Chiqish")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_root->token().isEmpty() && !m_root->busy(), 20000);
+        QCOMPARE(m_root->screen(), OwnerMobile::Screen::SignIn);
+        QCOMPARE(m_root->message(), QString());
+        QCOMPARE(awaitResult(m_platform->secureStore->read(kSessionKey)), std::nullopt);
+        QCOMPARE(m_demo->call("GET", QStringLiteral("dashboard"), {}, token).status, 401);
+    }
+
+    void signOutWhileTheServiceIsStopped() {
+        signIn(QStringLiteral("demo"), QStringLiteral("demo12345"));
+        auto page = show<AccountPage>();
+        QVERIFY(page);
+        m_demo->stop();
+        QVERIFY(driver::click(page.get(), QStringLiteral("Akkauntdan chiqish")));
+        OwnerForm* form = waitForForm(QStringLiteral("Akkauntdan chiqish"));
+        QVERIFY(form);
+        QVERIFY(driver::click(form, QStringLiteral("Chiqish")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_root->token().isEmpty() && !m_root->busy(), 20000);
+        QVERIFY(!m_root->dashboard().has_value());
+        QCOMPARE(m_root->screen(), OwnerMobile::Screen::SignIn);
+        QCOMPARE(m_root->message(),
+                 QStringLiteral("Server bilan aloqa uzildi. Qayta urinib ko‘ring."));
+        QCOMPARE(awaitResult(m_platform->secureStore->read(kSessionKey)), std::nullopt);
+    }
+};
+
+QTEST_MAIN(AccountSettingsEndToEndTest)
+#include "account_settings_test.moc"
