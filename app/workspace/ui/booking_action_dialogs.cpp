@@ -38,8 +38,10 @@ QPushButton* outlinedButton(OwnerMobile& root, const QString& text, const QStrin
     return button;
 }
 
+// The workspace is on screen: signed in, unlocked, a venue managed.
 bool workspaceShown(const QPointer<OwnerMobile>& root) {
-    return root && root->screen() == OwnerMobile::Screen::Workspace;
+    return root && !root->locked() && root->dashboard().has_value() &&
+           !root->managementVenue().isEmpty();
 }
 
 // A failure outside any dialog: the root's message line.

@@ -82,7 +82,8 @@ QCoro::Task<> pickFilterDate(QPointer<OwnerMobile> root, OwnerWorkspace* workspa
     }
     const std::optional<QDate> initial = first ? workspace->periodFrom() : workspace->periodTo();
     const std::optional<QDate> chosen = co_await chooseDay(*root, initial, parent);
-    if (chosen && root && root->screen() == OwnerMobile::Screen::Workspace) {
+    // Taken only while the panel, and so the workspace, is still shown.
+    if (chosen && root && parent && !root->locked() && !root->managementVenue().isEmpty()) {
         setFilterBound(*workspace, first, *chosen);
     }
 }
