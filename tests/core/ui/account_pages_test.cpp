@@ -269,6 +269,47 @@ private Q_SLOTS:
         QCOMPARE(page->idleRow()->valueLabel()->text(), QStringLiteral("O‘chiq"));
     }
 
+    void localPasswordSetThenRemoved() {
+        signIn(ownerDashboard());
+        auto page = show<SettingsPage>();
+        QVERIFY(page);
+        QVERIFY(driver::click(page.get(), QStringLiteral("Lokal parolni sozlash")));
+        OwnerForm* form = waitForForm(QStringLiteral("Lokal parolni sozlash"));
+        QVERIFY(form);
+        // No password yet: nothing to confirm and nothing to remove.
+        QVERIFY(!form->findChild<QLineEdit*>(QStringLiteral("current")));
+        QVERIFY(!form->findChild<QCheckBox*>(QStringLiteral("removeLocalPassword")));
+        typeInto(form, QStringLiteral("next"), QStringLiteral("123456789"));
+        typeInto(form, QStringLiteral("confirmation"), QStringLiteral("123456789"));
+        QVERIFY(driver::click(form, QStringLiteral("Saqlash")));
+        QTRY_COMPARE(formError(form),
+                     QStringLiteral("Parol kamida 10 belgidan iborat bo‘lsin va takroriy parolga "
+                                    "mos kelsin."));
+        typeInto(form, QStringLiteral("next"), QStringLiteral("1234567890"));
+        typeInto(form, QStringLiteral("confirmation"), QStringLiteral("1234567890"));
+        QVERIFY(driver::click(form, QStringLiteral("Saqlash")));
+        QTRY_VERIFY(shownForm() == nullptr);
+        QCOMPARE(m_root->localPasswordRecord(),
+                 std::optional<QString>(FakeCompanion::recordOf(QStringLiteral("1234567890"))));
+
+        // With a password: the switch hides the new-password fields.
+        QVERIFY(driver::click(page.get(), QStringLiteral("Lokal parolni sozlash")));
+        form = waitForForm(QStringLiteral("Lokal parolni sozlash"));
+        QVERIFY(form);
+        auto* remove = form->findChild<QCheckBox*>(QStringLiteral("removeLocalPassword"));
+        QVERIFY(remove);
+        QTest::mouseClick(remove, Qt::LeftButton, {}, QPoint(8, remove->height() / 2));
+        QTRY_VERIFY(!form->findChild<QLineEdit*>(QStringLiteral("next")));
+        typeInto(form, QStringLiteral("current"), QStringLiteral("wrong-password"));
+        QVERIFY(driver::click(form, QStringLiteral("Saqlash")));
+        QTRY_COMPARE(formError(form), QStringLiteral("Parol noto‘g‘ri."));
+        QVERIFY(m_root->localPasswordRecord().has_value());
+        typeInto(form, QStringLiteral("current"), QStringLiteral("1234567890"));
+        QVERIFY(driver::click(form, QStringLiteral("Saqlash")));
+        QTRY_VERIFY(shownForm() == nullptr);
+        QCOMPARE(m_root->localPasswordRecord(), std::nullopt);
+    }
+
     void switchingBookingAlertsOnAsksForPermission() {
         signIn(ownerDashboard(false));
         auto page = show<SettingsPage>();
