@@ -6,6 +6,7 @@
 #include "core/owner_sign_in.h"
 #include "core/platform.h"
 #include "core/records.h"
+#include "core/ui/owner_form.h"
 #include "core/ui/sign_in_page.h"
 #include "workspace/owner_workspace.h"
 #include "workspace/ui/booking_details_view.h"
@@ -19,6 +20,8 @@
 #include "test_platform.h"
 #include "widget_driver.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -57,6 +60,37 @@ class BookingListEndToEndTest : public QObject {
         return {};
     }
 
+    // Signs in as the demo owner through the sign-in screen and manages the teahouse.
+    void signInToTheTeahouse() {
+        SignInPage signIn(*m_root);
+        connect(m_root.get(), &OwnerMobile::changed, &signIn, &SignInPage::refresh);
+        signIn.resize(600, 900);
+        signIn.show();
+        type(&signIn, QStringLiteral("Login"), QStringLiteral("demo"));
+        type(&signIn, QStringLiteral("Parol"), QStringLiteral("demo12345"));
+        QVERIFY(driver::click(&signIn, QStringLiteral("Kirish")));
+        processEventsUntil([this] { return !m_root->busy(); });
+        QVERIFY2(m_root->dashboard().has_value(), qPrintable(m_root->message()));
+        m_root->selectManagementVenue(QStringLiteral("v-bahor"));
+    }
+
+    // The row of the first booking whose status cell reads `status`, or -1.
+    static int rowWithStatus(const BookingTableModel* model, const QString& status) {
+        for (int i = 0; i < model->rowCount(); ++i) {
+            if (model->index(i, BookingTableModel::Status).data().toString() == status) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    static void clickRow(BookingListPage* page, int row) {
+        QTableView* table = page->table();
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(page->model()->index(row, 1)).center());
+        QCoreApplication::processEvents();
+    }
+
 private Q_SLOTS:
     void init() {
         m_config = std::make_unique<TestConfig>();
@@ -80,18 +114,10 @@ private Q_SLOTS:
     }
 
     void confirmAPendingBookingFromTheDetailPane() {
-        {
-            SignInPage signIn(*m_root);
-            connect(m_root.get(), &OwnerMobile::changed, &signIn, &SignInPage::refresh);
-            signIn.resize(600, 900);
-            signIn.show();
-            type(&signIn, QStringLiteral("Login"), QStringLiteral("demo"));
-            type(&signIn, QStringLiteral("Parol"), QStringLiteral("demo12345"));
-            QVERIFY(driver::click(&signIn, QStringLiteral("Kirish")));
-            processEventsUntil([this] { return !m_root->busy(); });
-            QVERIFY2(m_root->dashboard().has_value(), qPrintable(m_root->message()));
+        signInToTheTeahouse();
+        if (QTest::currentTestFailed()) {
+            return;
         }
-        m_root->selectManagementVenue(QStringLiteral("v-bahor"));
 
         OwnerWorkspace workspace(*m_root);
         WorkspacePage shell(*m_root, workspace);
@@ -141,6 +167,58 @@ private Q_SLOTS:
         QTRY_VERIFY(statusLine(page->detailsView()).startsWith(QStringLiteral("Tasdiqlangan · ")));
         QVERIFY(driver::visibleButton(page->detailsView(), QStringLiteral("Tasdiqlash")) ==
                 nullptr);
+    }
+    void cancelThroughTheDialogAskingWhoInitiatedIt() {
+        signInToTheTeahouse();
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        OwnerWorkspace workspace(*m_root);
+        WorkspacePage shell(*m_root, workspace);
+        registerBookingPages(shell, *m_root, workspace);
+        connect(m_root.get(), &OwnerMobile::changed, &shell, &WorkspacePage::refresh,
+                Qt::QueuedConnection);
+        // Narrow: a row opens "Bron tafsilotlari".
+        shell.resize(560, 900);
+        shell.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        workspace.selectSection(QStringLiteral("bookings"));
+        QCoreApplication::processEvents();
+        auto* page = qobject_cast<BookingListPage*>(shell.currentPage());
+        QVERIFY(page != nullptr);
+        QVERIFY(!page->splitShown());
+
+        BookingTableModel* model = page->model();
+        const int row = rowWithStatus(model, QStringLiteral("Kutilmoqda"));
+        QVERIFY(row >= 0);
+        const QString id = model->index(row, 0).data(BookingTableModel::BookingIdRole).toString();
+        clickRow(page, row);
+        QTRY_VERIFY(qobject_cast<OwnerForm*>(QApplication::activeModalWidget()) != nullptr);
+        auto* details = qobject_cast<OwnerForm*>(QApplication::activeModalWidget());
+        QCOMPARE(details->windowTitle(), QStringLiteral("Bron tafsilotlari"));
+
+        // "Bekor qilish" replaces the details with its own dialog.
+        QVERIFY(driver::click(details, QStringLiteral("Bekor qilish")));
+        QTRY_VERIFY(qobject_cast<OwnerForm*>(QApplication::activeModalWidget()) != nullptr &&
+                    QApplication::activeModalWidget()->windowTitle() ==
+                        QStringLiteral("Bekor qilish"));
+        auto* cancel = qobject_cast<OwnerForm*>(QApplication::activeModalWidget());
+        QComboBox* initiator = nullptr;
+        for (QComboBox* combo : cancel->findChildren<QComboBox*>()) {
+            if (combo->accessibleName() == QStringLiteral("Kimning tashabbusi?")) {
+                initiator = combo;
+            }
+        }
+        QVERIFY(initiator != nullptr);
+        QCOMPARE(initiator->currentText(), QStringLiteral("Joy egasi"));
+        QCOMPARE(initiator->itemText(1), QStringLiteral("Mijoz · administrator tekshiradi"));
+
+        QVERIFY(driver::click(cancel, QStringLiteral("Saqlash")));
+        QTRY_COMPARE(m_root->openDialogs(), 0);
+        processEventsUntil([this] { return !m_root->busy(); });
+        QCOMPARE(m_root->message(), QString());
+        QTRY_COMPARE(model->index(model->rowOf(id), BookingTableModel::Status).data().toString(),
+                     QStringLiteral("Bekor qilingan"));
     }
 };
 
