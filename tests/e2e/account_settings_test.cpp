@@ -97,9 +97,26 @@ class AccountSettingsEndToEndTest : public QObject {
     }
 
     QString twoStepRow(QWidget* page) {
+        return rowValue(page, QStringLiteral("Ikki bosqichli himoya"));
+    }
+
+    void type(QWidget* form, const QString& key, const QString& text) {
+        auto* edit = form->findChild<QLineEdit*>(key);
+        QVERIFY2(edit, qPrintable(key));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+
+    QString rowValue(QWidget* page, const QString& title) {
         const QStringList labels = driver::visibleLabelTexts(page);
-        const qsizetype at = labels.indexOf(m_root->t(QStringLiteral("Ikki bosqichli himoya")));
+        const qsizetype at = labels.indexOf(m_root->t(title));
         return at >= 0 && at + 1 < labels.size() ? labels.at(at + 1) : QString();
+    }
+
+    QString formError(OwnerForm* form) {
+        auto* label = form->findChild<QLabel*>(QStringLiteral("formError"));
+        return label && label->isVisibleTo(form) ? label->text() : QString();
     }
 
 private Q_SLOTS:
@@ -191,6 +208,93 @@ private Q_SLOTS:
                             QStringLiteral("demo12345"));
         QVERIFY(!m_root->dashboard()->value(QStringLiteral("twoFactor")).toBool());
         QCOMPARE(twoStepRow(page.get()), QStringLiteral("O‘chirilgan"));
+    }
+
+    void credentialsChangeSignsInWithTheNewOnes() {
+        signIn(QStringLiteral("demo"), QStringLiteral("demo12345"));
+        auto page = show<AccountPage>();
+        QVERIFY(page);
+        QVERIFY(driver::click(page.get(), QStringLiteral("Login va parolni almashtirish")));
+        OwnerForm* form = waitForForm(QStringLiteral("Login va parolni almashtirish"));
+        QVERIFY(form);
+        QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("login"))->text(),
+                 QStringLiteral("demo"));
+        type(form, QStringLiteral("login"), QStringLiteral(" aziz-karimov "));
+        type(form, QStringLiteral("password"), QStringLiteral("demo12345"));
+        type(form, QStringLiteral("newPassword"), QStringLiteral("yangi-parol-2026"));
+        type(form, QStringLiteral("confirmation"), QStringLiteral("yangi-parol-2027"));
+        QVERIFY(driver::click(form, QStringLiteral("Saqlash")));
+        QTRY_COMPARE(formError(form), QStringLiteral("Parollar mos kelmadi."));
+        type(form, QStringLiteral("confirmation"), QStringLiteral("yangi-parol-2026"));
+        QVERIFY(driver::click(form, QStringLiteral("Saqlash")));
+        QTRY_VERIFY_WITH_TIMEOUT(shownForm() == nullptr, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_root->busy(), 20000);
+        QCOMPARE(m_root->message(), QString());
+        QCOMPARE(rowValue(page.get(), QStringLiteral("Login")), QStringLiteral("aziz-karimov"));
+        QVERIFY(m_demo->signIn(QStringLiteral("demo"), QStringLiteral("demo12345")).isEmpty());
+        QVERIFY(!m_demo->signIn(QStringLiteral("aziz-karimov"), QStringLiteral("yangi-parol-2026"))
+                     .isEmpty());
+    }
+
+    void phoneChangeBySms() {
+        signIn(QStringLiteral("demo"), QStringLiteral("demo12345"));
+        auto page = show<AccountPage>();
+        QVERIFY(page);
+        QVERIFY(driver::click(page.get(), QStringLiteral("Raqamni almashtirish")));
+        OwnerForm* form = waitForForm(QStringLiteral("Raqamni almashtirish"));
+        QVERIFY(form);
+        type(form, QStringLiteral("phone"), QStringLiteral("90 999 88 77"));
+        type(form, QStringLiteral("password"), QStringLiteral("demo12345"));
+        QVERIFY(driver::click(form, QStringLiteral("Davom etish")));
+        OwnerForm* confirm = waitForForm(QStringLiteral("Raqamni tasdiqlash"));
+        QVERIFY(confirm);
+        const QString code = m_demo->lastCode();
+        QCOMPARE(code.size(), 6);
+        type(confirm, QStringLiteral("code"), QStringLiteral("12345"));
+        QVERIFY(driver::click(confirm, QStringLiteral("Tasdiqlash")));
+        QTRY_COMPARE(formError(confirm), QStringLiteral("6 xonali kodni kiriting."));
+        type(confirm, QStringLiteral("code"), code);
+        QVERIFY(driver::click(confirm, QStringLiteral("Tasdiqlash")));
+        QTRY_VERIFY_WITH_TIMEOUT(shownForm() == nullptr, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_root->busy(), 20000);
+        QCOMPARE(rowValue(page.get(), QStringLiteral("Mobil raqam")),
+                 QStringLiteral("+998909998877"));
+    }
+
+    void phoneChangeByTelegram() {
+        signIn(QStringLiteral("demo"), QStringLiteral("demo12345"));
+        auto page = show<AccountPage>();
+        QVERIFY(page);
+        QList<QUrl> launched;
+        page->setUrlLauncher([&launched](const QUrl& url) { launched << url; });
+        QVERIFY(driver::click(page.get(), QStringLiteral("Raqamni almashtirish")));
+        OwnerForm* form = waitForForm(QStringLiteral("Raqamni almashtirish"));
+        QVERIFY(form);
+        type(form, QStringLiteral("phone"), QStringLiteral("91 222 33 44"));
+        type(form, QStringLiteral("password"), QStringLiteral("demo12345"));
+        auto* method = form->findChild<QComboBox*>();
+        QVERIFY(method);
+        method->setCurrentIndex(1);
+        Q_EMIT method->activated(1);
+        QVERIFY(driver::click(form, QStringLiteral("Davom etish")));
+        OwnerForm* confirm = waitForForm(QStringLiteral("Raqamni tasdiqlash"));
+        QVERIFY(confirm);
+        QVERIFY(driver::click(confirm, QStringLiteral("Telegram botni ochish")));
+        QCOMPARE(launched.size(), 1);
+        QCOMPARE(launched.first().scheme(), QStringLiteral("https"));
+        QCOMPARE(launched.first().host(), QStringLiteral("t.me"));
+
+        // Not yet confirmed in the bot: the dialog stays.
+        QVERIFY(driver::click(confirm, QStringLiteral("Tasdiqlash")));
+        QTRY_COMPARE_WITH_TIMEOUT(formError(confirm),
+                                  QStringLiteral("Yangi raqam hali tasdiqlanmadi."), 20000);
+        // The bot's part, then the same dialog confirms.
+        QCOMPARE(m_demo->request("GET", m_demo->lastTelegramLink()).status, 200);
+        QVERIFY(driver::click(confirm, QStringLiteral("Tasdiqlash")));
+        QTRY_VERIFY_WITH_TIMEOUT(shownForm() == nullptr, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_root->busy(), 20000);
+        QCOMPARE(rowValue(page.get(), QStringLiteral("Mobil raqam")),
+                 QStringLiteral("+998912223344"));
     }
 
     void signOutEndsTheServiceSession() {
