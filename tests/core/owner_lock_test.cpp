@@ -162,6 +162,37 @@ private Q_SLOTS:
         QCOMPARE(root.lastTouch(), counts ? kStart.addSecs(200) : kStart);
     }
 
+    // The root follows the application's life cycle from initState on: away
+    // it neither polls nor locks; back in front an idle period that ran out
+    // locks at once. After dispose it no longer listens.
+    void followsTheLifeCycle() {
+        TestRoot root(*m_platform);
+        QDateTime clock = kStart;
+        root.setClock([&clock] { return clock; });
+        root.initState();
+        processEventsUntil([&] { return root.ready(); });
+        root.m_localPasswordRecord = FakeCompanion::recordOf(kRight);
+        root.setToken(QStringLiteral("tok"));
+        root.applyDashboard(QJsonObject{{QStringLiteral("revision"), QStringLiteral("r1")}});
+        const auto report = [](Qt::ApplicationState state) {
+            QVERIFY(QMetaObject::invokeMethod(qGuiApp, "applicationStateChanged",
+                                              Qt::DirectConnection,
+                                              Q_ARG(Qt::ApplicationState, state)));
+        };
+        report(Qt::ApplicationInactive);
+        QVERIFY(!root.foreground());
+        clock = kStart.addSecs(10 * 60);
+        root.tick();
+        QVERIFY(!root.locked());
+        report(Qt::ApplicationActive);
+        QVERIFY(root.foreground());
+        QVERIFY(root.locked());
+
+        root.dispose();
+        report(Qt::ApplicationSuspended);
+        QVERIFY(root.foreground());
+    }
+
     void lockWithLocalPassword() {
         TestRoot root(*m_platform);
         QDateTime clock;
