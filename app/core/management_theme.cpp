@@ -183,6 +183,15 @@ QPushButton[variant="outlined"]:hover, QPushButton[variant="text"]:hover, QToolB
 QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled, QToolButton:disabled { background: transparent; color: @disabledText@; }
 QTableView { background: @surface@; color: @onSurface@; gridline-color: @outlineVariant@; border: none; selection-background-color: @secondaryContainer@; selection-color: @onSecondaryContainer@; }
 QHeaderView::section { background: @surfaceContainerLow@; color: @onSurfaceVariant@; font-weight: 700; font-size: #12#; min-height: #HEADING#; border: none; border-bottom: 1px solid @outlineVariant@; padding: 0 #8#; }
+QComboBox::drop-down { border: none; width: #24#; }
+QComboBox::down-arrow { image: url(@arrowDown@); width: #12#; height: #12#; }
+QScrollBar:vertical { background: transparent; width: #10#; margin: 0; border: none; }
+QScrollBar:horizontal { background: transparent; height: #10#; margin: 0; border: none; }
+QScrollBar::handle:vertical { background: @outlineVariant@; border-radius: #4#; min-height: #24#; margin: #2#; }
+QScrollBar::handle:horizontal { background: @outlineVariant@; border-radius: #4#; min-width: #24#; margin: #2#; }
+QScrollBar::handle:hover { background: @outline@; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QProgressBar { background: @secondaryContainer@; border: none; max-height: #4#; }
 QProgressBar::chunk { background: @primary@; }
 QFrame#noticeBar { background: @inverseSurface@; border-radius: #8#; }
@@ -208,6 +217,9 @@ QToolTip { background: @inverseSurface@; color: @onInverseSurface@; border: none
     for (const auto& [token, text] : parts) {
         sheet.replace(QLatin1String(token), text);
     }
+    // The drop-down arrow ships with the module as a resource.
+    sheet.replace(QLatin1String("@arrowDown@"), c.dark ? QStringLiteral(":/sadorik/arrow-down-dark.png")
+                                                       : QStringLiteral(":/sadorik/arrow-down.png"));
     const std::pair<const char*, QColor> colours[] = {
         {"@background@", theme.background},
         {"@appBar@", theme.appBarBackground},
@@ -224,6 +236,7 @@ QToolTip { background: @inverseSurface@; color: @onInverseSurface@; border: none
         {"@onSurface@", c.onSurface},
         {"@onSurfaceVariant@", c.onSurfaceVariant},
         {"@outlineVariant@", c.outlineVariant},
+        {"@outline@", c.outline},
         {"@error@", c.error},
         {"@inverseSurface@", c.inverseSurface},
         {"@onInverseSurface@", c.onInverseSurface},
