@@ -13,6 +13,10 @@
 
 class OwnerMobile;
 
+#ifndef SADORIK_TELEGRAM_HOST
+#define SADORIK_TELEGRAM_HOST "t.me"
+#endif
+
 // One row of the account panel: a title (source text) and the value shown
 // under it, ready to show ("—" when the account has none).
 struct AccountRow {
@@ -52,8 +56,9 @@ struct NotificationSwitch {
 class OwnerAccount {
 public:
     // The host of Telegram's short links: the only host the phone
-    // confirmation may send the user to.
-    static constexpr const char* kTelegramShortLinkHost = "t.me";
+    // confirmation may send the user to. A build may name another one with
+    // -DSADORIK_TELEGRAM_HOST="...".
+    static constexpr const char* kTelegramShortLinkHost = SADORIK_TELEGRAM_HOST;
 
     using Options = QList<QPair<QString, QString>>;
 

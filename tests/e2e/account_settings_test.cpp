@@ -37,7 +37,9 @@ OwnerForm* shownForm() {
 }
 
 OwnerForm* waitForForm(const QString& title) {
-    QTest::qWaitFor([&] { return shownForm() && shownForm()->windowTitle() == title; });
+    if (!QTest::qWaitFor([&] { return shownForm() && shownForm()->windowTitle() == title; })) {
+        return nullptr;
+    }
     OwnerForm* form = shownForm();
     return form && form->windowTitle() == title ? form : nullptr;
 }

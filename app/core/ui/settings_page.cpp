@@ -8,6 +8,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -111,16 +112,16 @@ SettingsPage::SettingsPage(OwnerMobile& root, QWidget* parent)
     m_idleRow->setObjectName(QStringLiteral("idleRow"));
 
     QPointer<OwnerMobile> guard(&root);
-    QPushButton* localPassword = workspace_blocks::action(
-        root, QStringLiteral("Lokal parolni sozlash"), QStringLiteral("lock"), [guard] {
-            if (guard) {
-                account_dialogs::editLocalPassword(*guard);
-            }
-        });
-    localPassword->setObjectName(QStringLiteral("localPassword"));
+    m_localPassword = workspace_blocks::action(root, QStringLiteral("Lokal parolni sozlash"),
+                                               QStringLiteral("lock"), [guard] {
+                                                   if (guard) {
+                                                       account_dialogs::editLocalPassword(*guard);
+                                                   }
+                                               });
+    m_localPassword->setObjectName(QStringLiteral("localPassword"));
 
     layout->addWidget(workspace_blocks::panel(
-        {m_language, m_theme, m_layout, sizeRow, m_sizeCaption, m_idleRow, localPassword}));
+        {m_language, m_theme, m_layout, sizeRow, m_sizeCaption, m_idleRow, m_localPassword}));
 
     m_notificationsTitle = new QLabel;
     m_notificationsTitle->setProperty("role", QStringLiteral("title"));
@@ -211,6 +212,22 @@ void SettingsPage::refresh() {
     m_idleRow->setTexts(root.t(QStringLiteral("Avtomatik qulflash (daqiqa)")),
                         m_account.idleText());
     m_idleRow->setEnabled(!busy);
+
+    // Choices rebuilt for a new value join the end of the focus chain: put
+    // Tab back in the order the page shows them.
+    QList<QWidget*> chain;
+    for (KeyedSlot* slot : {m_language, m_theme, m_layout}) {
+        if (auto* choice = qobject_cast<workspace_blocks::SelectField*>(slot->child())) {
+            chain << choice->comboBox();
+        }
+    }
+    chain << m_size << m_idleRow << m_localPassword;
+    for (QCheckBox* box : std::as_const(m_switches)) {
+        chain << box;
+    }
+    for (qsizetype i = 1; i < chain.size(); ++i) {
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+    }
 
     const QList<NotificationSwitch> switches = m_account.notificationSwitches();
     m_notifications->setVisible(!switches.isEmpty());

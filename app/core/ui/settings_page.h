@@ -65,6 +65,7 @@ private:
     QLabel* m_sizeValue = nullptr;
     QLabel* m_sizeCaption = nullptr;
     SettingsRow* m_idleRow = nullptr;
+    QPushButton* m_localPassword = nullptr;
     QFrame* m_notifications = nullptr;
     QLabel* m_notificationsTitle = nullptr;
     QList<QCheckBox*> m_switches;

@@ -86,11 +86,11 @@ OwnerForm* shownForm() {
 
 OwnerForm* waitForForm(const QString& title) {
     OwnerForm* form = nullptr;
-    QTest::qWaitFor([&] {
+    const bool shown = QTest::qWaitFor([&] {
         form = shownForm();
         return form != nullptr && form->windowTitle() == title;
     });
-    return form != nullptr && form->windowTitle() == title ? form : nullptr;
+    return shown ? form : nullptr;
 }
 
 void typeInto(QWidget* form, const QString& key, const QString& text) {
@@ -219,6 +219,23 @@ private Q_SLOTS:
             }
         }
         QVERIFY(languageNamesKept);
+        // Tab still goes through the choices in the order shown.
+        QComboBox* newLanguage = nullptr;
+        QComboBox* newTheme = nullptr;
+        for (QComboBox* combo : page->findChildren<QComboBox*>()) {
+            if (!combo->isVisible()) {
+                continue;
+            }
+            if (combo->accessibleName() == m_root->t(QStringLiteral("Dastur tili"))) {
+                newLanguage = combo;
+            } else if (combo->accessibleName() == m_root->t(QStringLiteral("Dastur mavzusi"))) {
+                newTheme = combo;
+            }
+        }
+        QVERIFY(newLanguage && newTheme);
+        QCOMPARE(newLanguage->nextInFocusChain(), newTheme);
+        QCOMPARE(newTheme->nextInFocusChain()->accessibleName(),
+                 m_root->t(QStringLiteral("Ekran rejimi")));
     }
 
     void sliderRescalesWhileDraggedAndStoresOnRelease() {
