@@ -360,14 +360,16 @@ BookingListPage::BookingListPage(OwnerMobile& root, OwnerWorkspace& workspace,
     header->setHighlightSections(false);
     header->setSortIndicator(BookingTableModel::Start, Qt::DescendingOrder);
     tableLayout->addWidget(m_table);
-    leftLayout->addWidget(m_tableCard);
+    // In the split view the table takes the height of the box; otherwise the
+    // table is as tall as its rows and the space below stays empty.
+    leftLayout->addWidget(m_tableCard, 1);
     m_empty = workspace_blocks::panel({}, left);
     m_empty->setObjectName(QStringLiteral("noBookings"));
     auto* emptyText = plainLabel(QString(), m_empty);
     emptyText->setObjectName(QStringLiteral("noBookingsText"));
     m_empty->layout()->addWidget(emptyText);
     leftLayout->addWidget(m_empty);
-    leftLayout->addStretch(1);
+    leftLayout->addStretch(0);
     m_listLayout->addWidget(left, 3);
 
     m_detailPane = new QScrollArea(m_listBox);

@@ -138,6 +138,8 @@ QWidget* KeyedSlot::place(const QString& key,
     } else {
         layout()->addWidget(next);
     }
+    // A child made after the slot is on screen stays hidden until shown.
+    next->show();
     m_child = next;
     m_key = key;
     return next;

@@ -103,6 +103,7 @@ private Q_SLOTS:
             });
         };
         QPointer<QWidget> first = place(QStringLiteral("Dastur mavzusi"), QStringLiteral("gray"));
+        slot.show();
         QCOMPARE(place(QStringLiteral("Dastur mavzusi"), QStringLiteral("gray")), first.data());
         QCOMPARE(built, 1);
 
@@ -110,6 +111,8 @@ private Q_SLOTS:
         QVERIFY(second != first);
         QCOMPARE(built, 2);
         QCOMPARE(static_cast<blocks::SelectField*>(second)->comboBox()->currentIndex(), 2);
+        // The replacement is on screen, not left hidden.
+        QVERIFY(second->isVisible());
         QTRY_VERIFY(first.isNull());
 
         QWidget* third = place(QStringLiteral("Ekran rejimi"), QStringLiteral("dark"));
