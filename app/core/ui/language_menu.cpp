@@ -1,5 +1,7 @@
 #include "core/ui/language_menu.h"
 
+#include "core/ui/material_icons.h"
+
 #include "core/owner_language.h"
 #include "core/owner_mobile.h"
 
@@ -53,23 +55,5 @@ void LanguageMenuButton::changeEvent(QEvent* event) {
 }
 
 void LanguageMenuButton::paintIcon() {
-    // The translation mark: a Latin and a Cyrillic letter, in the button's colour.
-    const int side = 24;
-    const qreal ratio = devicePixelRatioF();
-    QPixmap pixmap(QSize(side, side) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setPen(palette().color(QPalette::ButtonText));
-    QFont font = this->font();
-    font.setBold(true);
-    font.setPixelSize(13);
-    painter.setFont(font);
-    painter.drawText(QRectF(0, 0, 15, 15), Qt::AlignCenter, QStringLiteral("A"));
-    painter.drawText(QRectF(9, 9, 15, 15), Qt::AlignCenter, QStringLiteral("Я"));
-    painter.end();
-    setIcon(QIcon(pixmap));
-    setIconSize(QSize(side, side));
+    setIcon(material_icons::icon(QStringLiteral("translate"), palette().color(QPalette::ButtonText)));
 }

@@ -3,9 +3,8 @@
 #include <QColor>
 #include <QIcon>
 
-// The small line and glyph icons of the management screens, drawn as vector
-// shapes so they stay sharp at every interface size and screen density. Each
-// is drawn in one colour; the disabled form is the same shape, faded.
+// The venue picker's icons by meaning, drawn from the program's icon set in one
+// colour; the disabled form is the same glyph, faded.
 enum class OwnerIcon {
     Lock,
     Add,
