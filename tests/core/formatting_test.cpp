@@ -1,5 +1,6 @@
 #include "core/formatting.h"
 #include "core/owner_mobile.h"
+#include "core/platform.h"
 
 #include <QJsonValue>
 #include <QTest>
@@ -73,7 +74,8 @@ private Q_SLOTS:
     void amountCarriesTheCurrency() {
         QFETCH(double, sum);
         QFETCH(QString, text);
-        OwnerMobile root; // Uzbek Latin: texts are shown as written
+        Platform platform; // no platform pieces: formatting needs none
+        OwnerMobile root(platform); // Uzbek Latin: texts are shown as written
         QCOMPARE(root.currency(), QStringLiteral("so‘m"));
         QCOMPARE(root.amount(sum), text);
     }

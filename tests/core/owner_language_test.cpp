@@ -1,5 +1,6 @@
 #include "core/owner_language.h"
 #include "core/owner_mobile.h"
+#include "core/platform.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -38,9 +39,15 @@ QStringList numbers(const QString& text) {
 }
 
 // A root state whose language a test can set, as the stored preference would.
+// A root with no platform pieces: translation needs none.
+Platform& noPlatform() {
+    static Platform platform;
+    return platform;
+}
+
 class RootInLanguage : public OwnerMobile {
 public:
-    explicit RootInLanguage(const QString& code) { m_language = code; }
+    explicit RootInLanguage(const QString& code) : OwnerMobile(noPlatform()) { m_language = code; }
 };
 
 } // namespace
@@ -277,7 +284,7 @@ private Q_SLOTS:
     }
 
     void rootStartsInUzbekLatin() {
-        const OwnerMobile root;
+        const OwnerMobile root(noPlatform());
         QCOMPARE(root.language(), u"uz"_s);
         QCOMPARE(root.t(u"So‘nggi bronlar"_s), u"So‘nggi bronlar"_s);
     }
