@@ -131,8 +131,13 @@ private Q_SLOTS:
         for (int hour = 9; hour < 21 && first < 0; ++hour) {
             const auto a = view->cellAt(day.addSecs(hour * 3600), room);
             const auto b = view->cellAt(day.addSecs((hour + 1) * 3600), room);
-            if (grid->content().cells[a.first][a.second].text.isEmpty() &&
-                grid->content().cells[b.first][b.second].text.isEmpty()) {
+            const auto& cells = grid->content().cells;
+            auto free = [&cells](std::pair<int, int> at) {
+                return at.first >= 0 && at.first < int(cells.size()) && at.second >= 0 &&
+                       at.second < int(cells[at.first].size()) &&
+                       cells[at.first][at.second].text.isEmpty();
+            };
+            if (free(a) && free(b)) {
                 first = hour;
             }
         }
