@@ -40,7 +40,46 @@ void AllVenuesCalendar::sync(const OwnerMobile& root) {
         return root.permit(venue, QStringLiteral("booking.read"));
     };
     d.now = tashkentFromUtc(root.now());
-    m_data = std::move(d);
+    setData(std::move(d));
+}
+
+namespace {
+QString roomKey(const QString& venueId, const QString& roomId) {
+    return venueId + QLatin1Char('\n') + roomId;
+}
+} // namespace
+
+void AllVenuesCalendar::setData(AllVenuesData data) {
+    m_data = std::move(data);
+    m_prepared.clear();
+    m_byRoom.clear();
+    for (const QJsonObject& b : std::as_const(m_data.bookings)) {
+        if (!occupying(b, m_data.now)) {
+            continue;
+        }
+        Prepared p;
+        p.record = b;
+        const auto start = bookingDate(b, QStringLiteral("start"));
+        const auto end = bookingDate(b, QStringLiteral("end"));
+        p.timed = start && end;
+        if (p.timed) {
+            p.startMs = start->toMSecsSinceEpoch();
+            p.endMs = end->toMSecsSinceEpoch();
+        }
+        const qsizetype index = qsizetype(m_prepared.size());
+        m_prepared.push_back(std::move(p));
+        // A booking is on "roomId" and on each of "roomIds", once per room.
+        const QString venueId = value(b, QStringLiteral("venueId"));
+        QStringList rooms{value(b, QStringLiteral("roomId"))};
+        for (const QString& id : texts(b, QStringLiteral("roomIds"))) {
+            if (!rooms.contains(id)) {
+                rooms.append(id);
+            }
+        }
+        for (const QString& id : std::as_const(rooms)) {
+            m_byRoom[roomKey(venueId, id)].push_back(index);
+        }
+    }
 }
 
 QList<QDate> AllVenuesCalendar::days() const {
@@ -135,20 +174,44 @@ AllVenuesCell AllVenuesCalendar::cell(const AllVenuesRow& row, const QDate& day,
 }
 
 QList<QList<AllVenuesCell>> AllVenuesCalendar::cells(const Translate& t) const {
-    // Bookings by venue first, so a large account costs one pass per venue.
-    QHash<QString, QList<QJsonObject>> byVenue;
-    for (const QJsonObject& b : occupyingBookings()) {
-        byVenue[value(b, QStringLiteral("venueId"))].append(b);
-    }
     const QList<QDate> week = days();
+    const QString closed = t(QStringLiteral("Vaqtincha yopiq"));
+    const QString taken = kSep + t(QStringLiteral("Band"));
+    const QString none = QStringLiteral("—");
+    static const std::vector<qsizetype> kNone;
     QList<QList<AllVenuesCell>> out;
     for (const AllVenuesRow& row : rows()) {
-        const QList<QJsonObject> mine = byVenue.value(value(row.venue, QStringLiteral("id")));
+        const auto found = m_byRoom.constFind(
+            roomKey(value(row.venue, QStringLiteral("id")), value(row.room, QStringLiteral("id"))));
+        const std::vector<qsizetype>& mine = found != m_byRoom.constEnd() ? *found : kNone;
+        const QTime from = byTheNight(row.venue) ? QTime(12, 0) : QTime(0, 0);
+        const bool unavailable = truthy(row.room, QStringLiteral("unavailable"));
         QList<AllVenuesCell> line;
+        line.reserve(week.size());
         for (const QDate& d : week) {
-            line.append(cellOver(row, d, mine, t));
+            AllVenuesCell c;
+            c.start = tashkentTime(d, from);
+            c.end = c.start.addSecs(24 * 60 * 60);
+            const qint64 start = c.start.toMSecsSinceEpoch();
+            const qint64 end = c.end.toMSecsSinceEpoch();
+            for (const qsizetype i : mine) {
+                const Prepared& p = m_prepared[size_t(i)];
+                if (p.timed && p.startMs < end && p.endMs > start) {
+                    c.bookings.append(p.record);
+                }
+            }
+            if (unavailable) {
+                c.text = closed;
+            } else if (!c.bookings.isEmpty()) {
+                c.text = QString::number(c.bookings.size()) + taken;
+            } else {
+                c.text = none;
+            }
+            c.highlighted = !c.bookings.isEmpty();
+            c.clickable = !c.bookings.isEmpty();
+            line.append(std::move(c));
         }
-        out.append(line);
+        out.append(std::move(line));
     }
     return out;
 }

@@ -4,11 +4,14 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 class OwnerMobile;
 
@@ -51,7 +54,7 @@ public:
     explicit AllVenuesCalendar(const QDateTime& tashkentNow);
 
     void sync(const OwnerMobile& root);
-    void setData(AllVenuesData data) { m_data = std::move(data); }
+    void setData(AllVenuesData data);
 
     QDate day() const { return m_day; }
     void setDay(const QDate& day) { m_day = day; }
@@ -78,7 +81,20 @@ private:
     AllVenuesCell cellOver(const AllVenuesRow& row, const QDate& day,
                            const QList<QJsonObject>& occupying, const Translate& t) const;
 
+    // An occupying booking read once per sync, so the cells compare
+    // numbers and look bookings up by venue and room.
+    struct Prepared {
+        QJsonObject record;
+        qint64 startMs = 0;
+        qint64 endMs = 0;
+        bool timed = false; // both "start" and "end" read
+    };
+
     AllVenuesData m_data;
+    // The occupying bookings in data order, and where each venue's room
+    // ("<venueId>\n<roomId>") finds its own among them.
+    std::vector<Prepared> m_prepared;
+    QHash<QString, std::vector<qsizetype>> m_byRoom;
     QDate m_day;
 };
 

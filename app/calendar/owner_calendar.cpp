@@ -119,9 +119,42 @@ void OwnerCalendar::sync(const OwnerMobile& root) {
     d.scope = root.scope();
     d.appearance = root.appearance();
     d.now = tashkentFromUtc(root.now());
-    m_data = std::move(d);
+    setData(std::move(d));
     const auto v = venue();
     m_data.canBook = v && root.permit(*v, QStringLiteral("booking.manage"));
+}
+
+void OwnerCalendar::setData(CalendarData data) {
+    m_data = std::move(data);
+    m_prepared.clear();
+    m_prepared.reserve(m_data.bookings.size());
+    for (const QJsonObject& b : std::as_const(m_data.bookings)) {
+        m_prepared.push_back(Prepared::of(b));
+    }
+    std::stable_sort(m_prepared.begin(), m_prepared.end(),
+                     [](const Prepared& x, const Prepared& y) {
+                         return value(x.record, QStringLiteral("start")) <
+                                value(y.record, QStringLiteral("start"));
+                     });
+}
+
+OwnerCalendar::Prepared OwnerCalendar::Prepared::of(const QJsonObject& booking) {
+    Prepared p;
+    p.record = booking;
+    p.venueId = value(booking, QStringLiteral("venueId"));
+    p.roomId = value(booking, QStringLiteral("roomId"));
+    p.roomIds = texts(booking, QStringLiteral("roomIds"));
+    p.status = value(booking, QStringLiteral("status"));
+    p.start = bookingDate(booking, QStringLiteral("start"));
+    p.end = bookingDate(booking, QStringLiteral("end"));
+    p.timed = p.start && p.end;
+    if (p.timed) {
+        p.startMs = p.start->toMSecsSinceEpoch();
+        p.endMs = p.end->toMSecsSinceEpoch();
+    }
+    p.block = calendarBlock(booking);
+    p.owner = value(booking, QStringLiteral("source")) == QLatin1String("owner");
+    return p;
 }
 
 void OwnerCalendar::selectRoom(const QString& roomId) {
@@ -223,25 +256,39 @@ QList<QJsonObject> OwnerCalendar::venueBookings() const {
         return {};
     }
     const QString id = value(*v, QStringLiteral("id"));
-    const QDateTime start = windowStart();
-    const QDateTime end = windowEnd();
+    const qint64 start = windowStart().toMSecsSinceEpoch();
+    const qint64 end = windowEnd().toMSecsSinceEpoch();
     QList<QJsonObject> out;
-    for (const QJsonObject& b : m_data.bookings) {
-        if (value(b, QStringLiteral("venueId")) == id &&
-            overlaps(bookingDate(b, QStringLiteral("start")), bookingDate(b, QStringLiteral("end")),
-                     start, end)) {
-            out.append(b);
+    for (const Prepared& p : m_prepared) {
+        if (p.venueId == id && p.timed && p.startMs < end && p.endMs > start) {
+            out.append(p.record);
         }
     }
-    return sortedByStart(out);
+    return out;
+}
+
+std::vector<const OwnerCalendar::Prepared*> OwnerCalendar::preparedGrid() const {
+    std::vector<const Prepared*> out;
+    const auto v = venue();
+    if (!v) {
+        return out;
+    }
+    const QString id = value(*v, QStringLiteral("id"));
+    const qint64 start = windowStart().toMSecsSinceEpoch();
+    const qint64 end = windowEnd().toMSecsSinceEpoch();
+    for (const Prepared& p : m_prepared) {
+        if (p.venueId == id && p.timed && p.startMs < end && p.endMs > start &&
+            gridStatus(p.status)) {
+            out.push_back(&p);
+        }
+    }
+    return out;
 }
 
 QList<QJsonObject> OwnerCalendar::gridBookings() const {
     QList<QJsonObject> out;
-    for (const QJsonObject& b : venueBookings()) {
-        if (gridStatus(value(b, QStringLiteral("status")))) {
-            out.append(b);
-        }
+    for (const Prepared* p : preparedGrid()) {
+        out.append(p->record);
     }
     return out;
 }
@@ -311,49 +358,61 @@ CalendarCell OwnerCalendar::makeCell(const QDateTime& start, qint64 lengthSecond
     c.start = start;
     c.end = start.addSecs(lengthSeconds);
     c.room = room;
+    std::vector<Prepared> read;
     for (const QJsonObject& b : gridBookings) {
         if (inCell(b, room, c.start, c.end)) {
-            c.bookings.append(b);
+            read.push_back(Prepared::of(b));
         }
     }
-    c.selected =
-        selectedId && *selectedId == room && overlaps(m_rangeStart, m_rangeEnd, c.start, c.end);
+    std::vector<const Prepared*> in;
+    in.reserve(read.size());
+    for (const Prepared& p : read) {
+        in.push_back(&p);
+    }
+    finishCell(c, in, t, selectedId);
+    return c;
+}
 
-    if (c.bookings.isEmpty()) {
+void OwnerCalendar::finishCell(CalendarCell& c, const std::vector<const Prepared*>& in,
+                               const Translate& t, const std::optional<QString>& selectedId) const {
+    c.bookings.reserve(qsizetype(in.size()));
+    for (const Prepared* p : in) {
+        c.bookings.append(p->record);
+    }
+    c.selected =
+        selectedId && *selectedId == c.room && overlaps(m_rangeStart, m_rangeEnd, c.start, c.end);
+
+    if (in.empty()) {
         c.text = c.selected ? QStringLiteral("✓") : QString();
-    } else if (c.bookings.size() == 1) {
-        const QJsonObject& b = c.bookings.first();
-        if (overnight() || calendarBlock(b)) {
-            c.text = bookingTitle(b, t);
+    } else if (in.size() == 1) {
+        const Prepared& b = *in.front();
+        if (overnight() || b.block) {
+            c.text = bookingTitle(b.record, t);
         } else {
-            const auto s = bookingDate(b, QStringLiteral("start"));
-            const auto e = bookingDate(b, QStringLiteral("end"));
-            c.text = timeText(*s) + QStringLiteral(" – ") + timeText(*e);
+            c.text = timeText(*b.start) + QStringLiteral(" – ") + timeText(*b.end);
         }
     } else {
-        c.text = QString::number(c.bookings.size()) + kSep + t(QStringLiteral("Bronlar"));
+        c.text = QString::number(in.size()) + kSep + t(QStringLiteral("Bronlar"));
     }
 
     // The first booking decides the colour; without one, the cell's time does.
     bool decided = false;
     bool colourless = false;
-    if (!c.bookings.isEmpty()) {
-        const QJsonObject& first = c.bookings.first();
+    if (!in.empty()) {
+        const Prepared& first = *in.front();
         decided = true;
-        if (calendarBlock(first)) {
+        if (first.block) {
             c.tone = CellTone::SurfaceHighest;
-        } else if (value(first, QStringLiteral("source")) == QLatin1String("owner")) {
+        } else if (first.owner) {
             c.tone = CellTone::TertiaryContainer;
-        } else if (const auto colour =
-                       bookingColor(value(first, QStringLiteral("status")), m_data.appearance)) {
+        } else if (const auto colour = bookingColor(first.status, m_data.appearance)) {
             c.tone = CellTone::Status;
             c.statusColor = colour;
         } else {
             decided = false;
         }
-        for (const QJsonObject& b : c.bookings) {
-            colourless =
-                colourless || !bookingColor(value(b, QStringLiteral("status")), m_data.appearance);
+        for (const Prepared* b : in) {
+            colourless = colourless || !bookingColor(b->status, m_data.appearance);
         }
     }
     if (!decided) {
@@ -366,7 +425,6 @@ CalendarCell OwnerCalendar::makeCell(const QDateTime& start, qint64 lengthSecond
         }
     }
     c.tooltip = dateText(c.start) + (c.text.isEmpty() ? QString() : kSep + c.text);
-    return c;
 }
 
 CalendarCell OwnerCalendar::cell(const CalendarRow& row, const CalendarColumn& column,
@@ -378,41 +436,73 @@ CalendarCell OwnerCalendar::cell(const CalendarRow& row, const CalendarColumn& c
 }
 
 QList<QList<CalendarCell>> OwnerCalendar::cells(const Translate& t) const {
-    const QList<QJsonObject> grid = gridBookings();
+    const std::vector<const Prepared*> grid = preparedGrid();
     const bool wholeVenue = m_data.scope == QLatin1String("dacha");
-    QHash<QString, QList<QJsonObject>> byRoom;
-    const auto forRoom = [&](const QString& room) -> const QList<QJsonObject>& {
-        auto it = byRoom.find(room);
-        if (it == byRoom.end()) {
-            QList<QJsonObject> list;
-            for (const QJsonObject& b : grid) {
-                if (wholeVenue || onRoom(b, room)) {
-                    list.append(b);
-                }
-            }
-            it = byRoom.insert(room, list);
-        }
-        return *it;
-    };
     const QList<CalendarColumn> cols = columns();
+    const QList<CalendarRow> allRows = rows(t);
     const auto selected = selectedRoom();
     const std::optional<QString> selectedId =
         selected ? std::optional<QString>(value(*selected, QStringLiteral("id"))) : std::nullopt;
     const bool nights = overnight();
-    QList<QList<CalendarCell>> out;
-    for (const CalendarRow& row : rows(t)) {
-        QList<CalendarCell> line;
-        line.reserve(cols.size());
-        for (const CalendarColumn& column : cols) {
-            if (nights) {
-                line.append(makeCell(column.date.addSecs(12 * kHour), kDay, row.room,
-                                     forRoom(row.room), t, selectedId));
-            } else {
-                line.append(makeCell(column.date.addSecs(row.hour * kHour), kHour, column.room,
-                                     forRoom(column.room), t, selectedId));
+    const qint64 length = nights ? kDay : kHour;
+    const qsizetype width = cols.size();
+
+    // The cells with their times and rooms, and per room the cells of that
+    // room sorted by start. Every cell has the same length, so their ends
+    // are sorted too.
+    struct Slot {
+        qint64 start;
+        qint64 end;
+        qsizetype index;
+    };
+    std::vector<CalendarCell> all(size_t(allRows.size() * width));
+    std::vector<std::vector<const Prepared*>> in(all.size());
+    QHash<QString, std::vector<Slot>> byRoom;
+    for (qsizetype r = 0; r < allRows.size(); ++r) {
+        const CalendarRow& row = allRows[r];
+        for (qsizetype k = 0; k < width; ++k) {
+            const CalendarColumn& column = cols[k];
+            const qsizetype index = r * width + k;
+            CalendarCell& c = all[size_t(index)];
+            c.start = column.date.addSecs(nights ? 12 * kHour : row.hour * kHour);
+            c.end = c.start.addSecs(length);
+            c.room = nights ? row.room : column.room;
+            const qint64 start = c.start.toMSecsSinceEpoch();
+            byRoom[c.room].push_back({start, start + length * 1000, index});
+        }
+    }
+
+    // Each booking goes to the cells of its rooms that it overlaps, found by
+    // a binary search; bookings are taken in grid order, so each cell lists
+    // them in that order.
+    for (auto it = byRoom.begin(); it != byRoom.end(); ++it) {
+        std::vector<Slot>& times = it.value();
+        std::stable_sort(times.begin(), times.end(),
+                         [](const Slot& x, const Slot& y) { return x.start < y.start; });
+        for (const Prepared* p : grid) {
+            if (!wholeVenue && !p->on(it.key())) {
+                continue;
+            }
+            auto slot = std::upper_bound(times.begin(), times.end(), p->startMs,
+                                         [](qint64 start, const Slot& s) { return start < s.end; });
+            for (; slot != times.end() && slot->start < p->endMs; ++slot) {
+                in[size_t(slot->index)].push_back(p);
             }
         }
-        out.append(line);
+    }
+
+    QList<QList<CalendarCell>> out;
+    out.reserve(allRows.size());
+    for (qsizetype r = 0; r < allRows.size(); ++r) {
+        QList<CalendarCell> line;
+        line.reserve(width);
+        for (qsizetype k = 0; k < width; ++k) {
+            const size_t index = size_t(r * width + k);
+            CalendarCell& c = all[index];
+            finishCell(c, in[index], t, selectedId);
+            line.append(std::move(c));
+        }
+        out.append(std::move(line));
     }
     return out;
 }

@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <utility>
+#include <vector>
 
 class OwnerMobile;
 
@@ -137,7 +138,7 @@ public:
     // Reads the root's venues, bookings, scope, permission, appearance and
     // clock.
     void sync(const OwnerMobile& root);
-    void setData(CalendarData data) { m_data = std::move(data); }
+    void setData(CalendarData data);
     const CalendarData& data() const { return m_data; }
     QDateTime now() const { return m_data.now; }
     // 00:00 of the present day.
@@ -253,12 +254,41 @@ public:
     QString cornerLabel(const Translate& t) const;
 
 private:
+    // A booking read once per sync: what the grid compares and shows, so
+    // building the cells compares numbers instead of reading JSON texts.
+    struct Prepared {
+        QJsonObject record;
+        QString venueId;
+        QString roomId;
+        QStringList roomIds;
+        QString status;
+        std::optional<QDateTime> start;
+        std::optional<QDateTime> end;
+        qint64 startMs = 0; // with both times set
+        qint64 endMs = 0;
+        bool timed = false; // both "start" and "end" read
+        bool block = false; // a closed time
+        bool owner = false; // "source" "owner"
+
+        static Prepared of(const QJsonObject& booking);
+        bool on(const QString& room) const { return roomId == room || roomIds.contains(room); }
+    };
+
+    // The grid bookings (pending, confirmed, completed) of the venue that
+    // touch the window, in the order of gridBookings().
+    std::vector<const Prepared*> preparedGrid() const;
     CalendarCell makeCell(const QDateTime& start, qint64 lengthSeconds, const QString& room,
                           const QList<QJsonObject>& gridBookings, const Translate& t,
                           const std::optional<QString>& selectedId) const;
+    // Texts, tooltip and colour of a cell whose start, end, room and
+    // bookings (`in`, in grid order) are set.
+    void finishCell(CalendarCell& c, const std::vector<const Prepared*>& in, const Translate& t,
+                    const std::optional<QString>& selectedId) const;
     QDateTime firstDay() const { return m_anchor.value_or(today()); }
 
     CalendarData m_data;
+    // m_data.bookings read once, stable-sorted by the text of "start".
+    std::vector<Prepared> m_prepared;
     QString m_selectedRoomId;
     std::optional<QDateTime> m_anchor;
     std::optional<QDateTime> m_rangeStart;
