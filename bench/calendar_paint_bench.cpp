@@ -1,0 +1,224 @@
+// Painting the calendar grids after a refresh: the booking calendar for
+// 60 rooms × 30 nights and for 24 hours × 7 days, and the all-venues week for
+// 50 venues × 20 rooms, each with a dense set of bookings next to the same
+// grid without any. The whole grid is drawn (the viewport is as wide as every
+// column), into an image the size of the widget.
+#include "calendar/all_venues_calendar.h"
+#include "calendar/owner_calendar.h"
+#include "calendar/ui/calendar_grid.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPainter>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 3, 10), QTime(10, 0), Qt::UTC); // Tashkent time
+
+QString iso(const QDateTime& tashkent) {
+    return tashkent.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("+05:00");
+}
+
+QJsonArray rooms(const QString& venue, int count) {
+    QJsonArray out;
+    for (int i = 0; i < count; ++i) {
+        out.append(QJsonObject{{"id", QStringLiteral("%1-r%2").arg(venue).arg(i)},
+                               {"name", QStringLiteral("Xona %1").arg(i + 1)}});
+    }
+    return out;
+}
+
+QJsonObject booking(const QString& venue, const QString& room, const QDateTime& start,
+                    const QDateTime& end, int n) {
+    static const char* statuses[] = {"confirmed", "pending", "completed", "cancelled"};
+    return {{"id", QStringLiteral("b%1").arg(n)},
+            {"venueId", venue},
+            {"roomId", room},
+            {"start", iso(start)},
+            {"end", iso(end)},
+            {"status", QString::fromLatin1(statuses[n % 4])},
+            {"source", n % 5 == 0 ? "owner" : "customer"}};
+}
+
+CalendarData resort(bool dense) {
+    CalendarData d;
+    d.scope = QStringLiteral("resort");
+    d.canBook = true;
+    d.now = kNow;
+    d.venues = {QJsonObject{{"id", "v1"}, {"name", "Resort"}, {"rooms", rooms("v1", 60)}}};
+    int n = 0;
+    for (int r = 0; dense && r < 60; ++r) {
+        for (int night = 0; night < 30; night += 2) {
+            const QDateTime start = QDateTime(kNow.date().addDays(night), QTime(12, 0), Qt::UTC);
+            d.bookings.append(
+                booking("v1", QStringLiteral("v1-r%1").arg(r), start, start.addDays(1), n++));
+        }
+    }
+    return d;
+}
+
+CalendarData teahouseWeek(bool dense) {
+    CalendarData d;
+    d.scope = QStringLiteral("choyxona");
+    d.canBook = true;
+    d.now = kNow;
+    d.venues = {QJsonObject{{"id", "v1"}, {"name", "Choyxona"}, {"rooms", rooms("v1", 3)}}};
+    int n = 0;
+    for (int hour = 0; dense && hour < 24 * 7; ++hour) {
+        const QDateTime start = QDateTime(kNow.date(), QTime(0, 0), Qt::UTC).addSecs(hour * 3600);
+        d.bookings.append(booking("v1", "v1-r0", start, start.addSecs(3600), n++));
+        d.bookings.append(booking("v1", "v1-r1", start, start.addSecs(3600), n++));
+    }
+    return d;
+}
+
+AllVenuesData portfolio(bool dense) {
+    AllVenuesData d;
+    d.now = kNow;
+    int n = 0;
+    for (int v = 0; v < 50; ++v) {
+        const QString id = QStringLiteral("v%1").arg(v);
+        d.venues.append(QJsonObject{{"id", id},
+                                    {"name", QStringLiteral("Venue %1").arg(v)},
+                                    {"managementType", v % 2 ? "resort" : "choyxona"},
+                                    {"rooms", rooms(id, 20)}});
+        for (int r = 0; dense && r < 20; ++r) {
+            for (int day = 0; day < 7; day += 2) {
+                const QDateTime start = QDateTime(kNow.date().addDays(day), QTime(12, 0), Qt::UTC);
+                d.bookings.append(booking(id, QStringLiteral("%1-r%2").arg(id).arg(r), start,
+                                          start.addDays(1), n++));
+            }
+        }
+    }
+    return d;
+}
+
+const Translate kText = [](const QString& text) { return text; };
+
+QColor toneColor(const CalendarCell& cell) {
+    switch (cell.tone) {
+    case CellTone::Surface:
+        return QColor(0xFFFFFF);
+    case CellTone::SurfaceHighest:
+        return QColor(0xE6E0E9);
+    case CellTone::TertiaryContainer:
+        return QColor(0xFFD8E4);
+    case CellTone::PrimaryContainer:
+        return QColor(0xEADDFF);
+    case CellTone::Status:
+        return cell.statusColor.value_or(QColor());
+    }
+    return {};
+}
+
+// The grid content as the booking calendar screen fills it.
+CalendarGrid::Content ownerContent(const OwnerCalendar& calendar) {
+    const bool nights = calendar.overnight();
+    CalendarGrid::Content content;
+    content.corner = calendar.cornerLabel(kText);
+    for (const CalendarRow& r : calendar.rows(kText)) {
+        content.rowLabels.append(r.label);
+    }
+    for (const CalendarColumn& column : calendar.columns()) {
+        content.columns.append({column.label + QStringLiteral("  ›"), true});
+    }
+    for (const QList<CalendarCell>& line : calendar.cells(kText)) {
+        QList<CalendarGrid::Cell> cells;
+        for (const CalendarCell& cell : line) {
+            cells.append({cell.room + cell.start.toString(Qt::ISODate), cell.text, cell.tooltip,
+                          toneColor(cell)});
+        }
+        content.cells.append(cells);
+    }
+    content.rowHeight = nights ? 47 : 33;
+    content.firstColumnWidth = nights ? 90 : 58;
+    content.columnWidth = nights ? 92 : 128;
+    return content;
+}
+
+// The grid content as the all-venues screen fills it.
+CalendarGrid::Content allVenuesContent(const AllVenuesCalendar& calendar) {
+    CalendarGrid::Content content;
+    const QStringList header = calendar.header(kText);
+    content.corner = header.value(0);
+    for (int i = 1; i < header.size(); ++i) {
+        content.columns.append({header[i], false});
+    }
+    const QList<AllVenuesRow> rows = calendar.rows();
+    const QList<QList<AllVenuesCell>> cells = calendar.cells(kText);
+    for (int r = 0; r < rows.size(); ++r) {
+        content.rowLabels.append(rows[r].label);
+        QList<CalendarGrid::Cell> line;
+        for (int c = 0; c < cells[r].size(); ++c) {
+            const AllVenuesCell& cell = cells[r][c];
+            line.append({rows[r].label + QString::number(c), cell.text,
+                         rows[r].label + QStringLiteral(" · ") + cell.text,
+                         cell.highlighted ? QColor(0xE8DEF8) : QColor()});
+        }
+        content.cells.append(line);
+    }
+    content.firstColumnWidth = 200;
+    content.columnWidth = 112;
+    content.rowHeight = 44;
+    content.rounded = true;
+    return content;
+}
+
+// Paints the whole grid once per iteration.
+void paint(benchmark::State& state, CalendarGrid::Content content) {
+    CalendarGrid grid;
+    grid.setContent(std::move(content));
+    grid.resize(grid.content().firstColumnWidth +
+                    int(grid.content().columns.size()) * grid.content().columnWidth,
+                grid.sizeHint().height());
+    QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        grid.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void BM_ResortMonthPaint(benchmark::State& state) {
+    OwnerCalendar calendar;
+    calendar.setData(resort(state.range(0) != 0));
+    paint(state, ownerContent(calendar));
+    state.SetLabel(state.range(0) ? "60 rooms x 30 nights, 900 bookings"
+                                  : "60 rooms x 30 nights, empty");
+}
+BENCHMARK(BM_ResortMonthPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_HourlyWeekPaint(benchmark::State& state) {
+    OwnerCalendar calendar;
+    calendar.setData(teahouseWeek(state.range(0) != 0));
+    calendar.setWeekly(true);
+    paint(state, ownerContent(calendar));
+    state.SetLabel(state.range(0) ? "24 hours x 7 days, 336 bookings" : "24 hours x 7 days, empty");
+}
+BENCHMARK(BM_HourlyWeekPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_AllVenuesWeekPaint(benchmark::State& state) {
+    AllVenuesCalendar calendar(kNow);
+    calendar.setData(portfolio(state.range(0) != 0));
+    paint(state, allVenuesContent(calendar));
+    state.SetLabel(state.range(0) ? "50 venues x 20 rooms x 7 days, 4000 bookings"
+                                  : "50 venues x 20 rooms x 7 days, empty");
+}
+BENCHMARK(BM_AllVenuesWeekPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
