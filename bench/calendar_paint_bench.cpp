@@ -168,16 +168,19 @@ CalendarGrid::Content allVenuesContent(const AllVenuesCalendar& calendar) {
     return content;
 }
 
-// Paints the whole grid once per iteration.
-void paint(benchmark::State& state, CalendarGrid::Content content) {
+// Paints the whole grid once per iteration; with `screenful`, only a window
+// of 800 pixels of it, as a tall grid is painted inside its scrolled page.
+void paint(benchmark::State& state, CalendarGrid::Content content, bool screenful = false) {
     CalendarGrid grid;
     grid.setContent(std::move(content));
     grid.resize(grid.content().firstColumnWidth +
                     int(grid.content().columns.size()) * grid.content().columnWidth,
                 grid.sizeHint().height());
     QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+    const QRegion region =
+        screenful ? QRegion(0, grid.height() / 2, grid.width(), 800) : QRegion(grid.rect());
     for (auto _ : state) {
-        grid.render(&image);
+        grid.render(&image, QPoint(), region);
         benchmark::DoNotOptimize(image.constBits());
     }
 }
@@ -203,11 +206,20 @@ BENCHMARK(BM_HourlyWeekPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_AllVenuesWeekPaint(benchmark::State& state) {
     AllVenuesCalendar calendar(kNow);
     calendar.setData(portfolio(state.range(0) != 0));
-    paint(state, allVenuesContent(calendar));
-    state.SetLabel(state.range(0) ? "50 venues x 20 rooms x 7 days, 4000 bookings"
-                                  : "50 venues x 20 rooms x 7 days, empty");
+    paint(state, allVenuesContent(calendar), true);
+    state.SetLabel(state.range(0) ? "50 venues x 20 rooms x 7 days, 4000 bookings, 800 px shown"
+                                  : "50 venues x 20 rooms x 7 days, empty, 800 px shown");
 }
 BENCHMARK(BM_AllVenuesWeekPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ResortMonthScreenPaint(benchmark::State& state) {
+    OwnerCalendar calendar;
+    calendar.setData(resort(state.range(0) != 0));
+    paint(state, ownerContent(calendar), true);
+    state.SetLabel(state.range(0) ? "60 rooms x 30 nights, 900 bookings, 800 px shown"
+                                  : "60 rooms x 30 nights, empty, 800 px shown");
+}
+BENCHMARK(BM_ResortMonthScreenPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -249,12 +250,19 @@ void CalendarGrid::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
-void CalendarGrid::paintEvent(QPaintEvent*) {
+void CalendarGrid::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const Content& c = m_content;
     const int width = viewport()->width();
     const int offset = horizontalScrollBar()->value();
-    painter.fillRect(viewport()->rect(), m_colors.background);
+    painter.fillRect(event->rect(), m_colors.background);
+
+    // Only the rows that are exposed are drawn: in a tall grid inside a
+    // scrolled page that is a screenful, not every row.
+    const QRect exposed = event->rect();
+    const int rowStep = std::max(1, c.rowHeight);
+    const int firstRow = std::max(0, (exposed.top() - c.headerHeight) / rowStep);
+    const int lastRow = std::min(rowCount() - 1, (exposed.bottom() - c.headerHeight) / rowStep);
 
     // Only the columns that can be seen are drawn.
     const int firstColumn = std::max(0, offset / std::max(1, c.columnWidth));
@@ -279,7 +287,7 @@ void CalendarGrid::paintEvent(QPaintEvent*) {
             headerMetrics.elidedText(header.text, Qt::ElideRight, box.width() - 2 * kTextPadding));
     }
     painter.setFont(font());
-    for (int row = 0; row < rowCount(); ++row) {
+    for (int row = firstRow; row <= lastRow; ++row) {
         const QList<Cell>& line = c.cells.value(row);
         for (int col = firstColumn; col <= lastColumn && col < line.size(); ++col) {
             const QRect box = cellRect(row, col);
@@ -329,7 +337,7 @@ void CalendarGrid::paintEvent(QPaintEvent*) {
         headerMetrics.elidedText(c.corner, Qt::ElideRight, c.firstColumnWidth - 2 * kTextPadding));
     painter.setFont(font());
     painter.setPen(m_colors.text);
-    for (int row = 0; row < rowCount(); ++row) {
+    for (int row = firstRow; row <= lastRow; ++row) {
         const QRect label(kTextPadding, c.headerHeight + row * c.rowHeight,
                           c.firstColumnWidth - 2 * kTextPadding, c.rowHeight);
         painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
