@@ -61,26 +61,8 @@ QSize SettingsRow::minimumSizeHint() const {
 SettingsPage::SettingsPage(OwnerMobile& root, QWidget* parent)
     : QWidget(parent), m_root(root), m_account(root) {
     setObjectName(QStringLiteral("settingsPage"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    outer->addWidget(scroll);
-
-    auto* content = new QWidget(scroll);
-    auto* row = new QHBoxLayout(content);
-    row->setContentsMargins(14, 14, 14, 14);
-    auto* column = new QWidget(content);
-    column->setMaximumWidth(kColumnWidth);
-    auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    row->addStretch();
-    row->addWidget(column, 1);
-    row->addStretch();
-    scroll->setWidget(content);
-    workspace_blocks::rememberScroll(scroll, QStringLiteral("settings"));
+    QVBoxLayout* layout =
+        workspace_blocks::centredScrollColumn(this, kColumnWidth, QStringLiteral("settings"));
 
     m_language = new KeyedSlot;
     m_theme = new KeyedSlot;

@@ -9,9 +9,11 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QEvent>
+#include <QFrame>
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -200,6 +202,34 @@ private:
 
 void rememberScroll(QAbstractScrollArea* area, const QString& storageKey) {
     new ScrollKeeper(area, storageKey);
+}
+
+} // namespace workspace_blocks
+
+namespace workspace_blocks {
+
+QVBoxLayout* centredScrollColumn(QWidget* page, int columnWidth, const QString& storageKey) {
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+
+    auto* content = new QWidget(scroll);
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(14, 14, 14, 14);
+    auto* column = new QWidget(content);
+    column->setMaximumWidth(columnWidth);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    row->addStretch();
+    row->addWidget(column, 1);
+    row->addStretch();
+    scroll->setWidget(content);
+    rememberScroll(scroll, storageKey);
+    return layout;
 }
 
 } // namespace workspace_blocks

@@ -1,5 +1,7 @@
 #pragma once
 
+class QVBoxLayout;
+
 #include <QFrame>
 #include <QList>
 #include <QPair>
@@ -86,6 +88,11 @@ private:
 // of the process: every area with that key starts where the last one was left,
 // also when its content is rebuilt.
 void rememberScroll(QAbstractScrollArea* area, const QString& storageKey);
+
+// Fills `page` with a scrolling area holding one centred column at most
+// `columnWidth` wide (margin 14, spacing 12) whose scroll position is kept
+// under `storageKey`; answers the column's layout.
+QVBoxLayout* centredScrollColumn(QWidget* page, int columnWidth, const QString& storageKey);
 // The position last stored under the key (0 when none).
 int rememberedScroll(const QString& storageKey);
 
