@@ -165,11 +165,12 @@ private Q_SLOTS:
         type(form, QStringLiteral("receivedDeposit"), QStringLiteral("1000"));
         QVERIFY(driver::click(form, QStringLiteral("Saqlash")));
         QTRY_VERIFY_WITH_TIMEOUT(openForms().isEmpty(), 10000);
+        // The selection goes once the dialog has answered; then the reload runs.
+        QTRY_VERIFY_WITH_TIMEOUT(!view->calendar().rangeStart().has_value(), 10000);
         processEventsUntil([this] { return !m_root->busy(); });
         QCOMPARE(m_root->message(), QString());
 
-        // The selection is gone and the booking is on the grid.
-        QVERIFY(!view->calendar().rangeStart().has_value());
+        // The booking is on the grid.
         const auto [row, column] = view->cellAt(start, room);
         QCOMPARE(grid->content().cells[row][column].text,
                  timeText(start) + QStringLiteral(" – ") + timeText(end));
