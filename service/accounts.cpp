@@ -233,22 +233,22 @@ void Accounts::noteSuccess(const QString& key) {
     m_db.run(QStringLiteral("DELETE FROM login_failures WHERE login_key = ?"), {key});
 }
 
-QString Accounts::issueChallenge(const ChallengeSpec& spec) {
+QString Accounts::issueChallenge(const ChallengeSpec& challenge) {
     const QString id = randomHex(16);
     const QString code = randomDigits(6);
     m_db.run(QStringLiteral("INSERT INTO challenges (id, purpose, actor_type, owner_id, staff_id, "
                             "login_check, method, phone, code_hash, poll_hash, bot_hash, "
                             "attempts_left, expires_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
                             "?, ?)"),
-             {id, spec.purpose, spec.actorType, spec.ownerId == 0 ? QVariant() : spec.ownerId,
-              spec.staffId == 0 ? QVariant() : spec.staffId, nullable(spec.loginCheck), spec.method,
-              spec.phone, sha256Hex(id + QLatin1Char(':') + code), nullable(spec.pollHash),
-              nullable(spec.botHash), kCodeAttempts, isoUtc(m_clock.now().addSecs(kCodeSeconds))});
+             {id, challenge.purpose, challenge.actorType, challenge.ownerId == 0 ? QVariant() : challenge.ownerId,
+              challenge.staffId == 0 ? QVariant() : challenge.staffId, nullable(challenge.loginCheck), challenge.method,
+              challenge.phone, sha256Hex(id + QLatin1Char(':') + code), nullable(challenge.pollHash),
+              nullable(challenge.botHash), kCodeAttempts, isoUtc(m_clock.now().addSecs(kCodeSeconds))});
     // One line per code: "CODE <code> <purpose> <method> <phone>".
-    if (spec.logCode) {
+    if (challenge.logCode) {
         m_codes.write(QStringLiteral("CODE %1 %2 %3 %4")
-                          .arg(code, spec.purpose, spec.method,
-                               spec.phone.isEmpty() ? QStringLiteral("-") : spec.phone));
+                          .arg(code, challenge.purpose, challenge.method,
+                               challenge.phone.isEmpty() ? QStringLiteral("-") : challenge.phone));
     }
     return id;
 }

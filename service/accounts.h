@@ -82,7 +82,7 @@ public:
         QString botHash;
         bool logCode = true; // false when the code is not what the person confirms with
     };
-    QString issueChallenge(const ChallengeSpec& spec);
+    QString issueChallenge(const ChallengeSpec& challenge);
     struct Challenge {
         QString id;
         QString actorType;

@@ -73,7 +73,7 @@ qint64 integerField(const QJsonObject& body, const QString& key, qint64 lowest, 
 // Times: stored and sent as UTC ISO 8601 with milliseconds and "Z".
 QString isoUtc(const QDateTime& t);
 QDateTime parseInstant(const QString& text); // invalid when unreadable
-QDateTime tashkent(const QDateTime& utc);    // wall clock in UTC+5, as a UTC-spec value
+QDateTime tashkent(const QDateTime& utc);    // wall clock in UTC+5, as a Qt::UTC value
 QString tashkentText(const QDateTime& utc);  // "dd.MM HH:mm" in Tashkent
 QDate tashkentDay(const QDateTime& utc);
 QDateTime tashkentMidnightUtc(const QDate& day); // 00:00 in Tashkent of that day, as UTC

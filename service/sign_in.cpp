@@ -149,24 +149,24 @@ public:
                 QStringLiteral("Kirish muddati tugagan. Login va parolni qayta kiriting."),
                 QStringLiteral("LOGIN_CHECK_EXPIRED"));
         }
-        Accounts::ChallengeSpec spec;
-        spec.purpose = QStringLiteral("login");
-        spec.actorType = q.value(0).toString();
-        spec.ownerId = q.value(1).toLongLong();
-        spec.staffId = q.value(2).toLongLong();
-        spec.loginCheck = check;
-        spec.method = method;
+        Accounts::ChallengeSpec challenge;
+        challenge.purpose = QStringLiteral("login");
+        challenge.actorType = q.value(0).toString();
+        challenge.ownerId = q.value(1).toLongLong();
+        challenge.staffId = q.value(2).toLongLong();
+        challenge.loginCheck = check;
+        challenge.method = method;
         bool telegram = false;
-        if (spec.actorType == QLatin1String("staff")) {
-            spec.phone =
-                c.db.scalar(QStringLiteral("SELECT phone FROM staff WHERE id = ?"), {spec.staffId})
+        if (challenge.actorType == QLatin1String("staff")) {
+            challenge.phone =
+                c.db.scalar(QStringLiteral("SELECT phone FROM staff WHERE id = ?"), {challenge.staffId})
                     .toString();
         } else {
             QSqlQuery o =
                 c.db.run(QStringLiteral("SELECT phone, telegram_linked FROM owners WHERE id = ?"),
-                         {spec.ownerId});
+                         {challenge.ownerId});
             if (o.next()) {
-                spec.phone = o.value(0).toString();
+                challenge.phone = o.value(0).toString();
                 telegram = o.value(1).toBool();
             }
         }
@@ -174,7 +174,7 @@ public:
             failValidation(QStringLiteral("Telegram bu hisobga ulanmagan. SMS orqali kod oling."),
                            QStringLiteral("METHOD_UNAVAILABLE"));
         }
-        const QString id = c.accounts.issueChallenge(spec);
+        const QString id = c.accounts.issueChallenge(challenge);
         return {200, {{QStringLiteral("challengeId"), id}, {QStringLiteral("method"), method}}};
     }
 
@@ -203,13 +203,13 @@ public:
             failNotFound(
                 QStringLiteral("Bu raqam bilan birinchi kirishni kutayotgan hisob topilmadi."));
         }
-        Accounts::ChallengeSpec spec;
-        spec.purpose = QStringLiteral("setup");
-        spec.ownerId = owner.toLongLong();
-        spec.method = method;
-        spec.phone = phone;
+        Accounts::ChallengeSpec challenge;
+        challenge.purpose = QStringLiteral("setup");
+        challenge.ownerId = owner.toLongLong();
+        challenge.method = method;
+        challenge.phone = phone;
         return {200,
-                {{QStringLiteral("challengeId"), c.accounts.issueChallenge(spec)},
+                {{QStringLiteral("challengeId"), c.accounts.issueChallenge(challenge)},
                  {QStringLiteral("method"), method}}};
     }
 
@@ -239,13 +239,13 @@ public:
         if (!q.next()) {
             failNotFound(QStringLiteral("Bu raqamga bog‘langan hisob topilmadi."));
         }
-        Accounts::ChallengeSpec spec;
-        spec.purpose = QStringLiteral("recovery");
-        spec.ownerId = q.value(0).toLongLong();
-        spec.method = method;
-        spec.phone = phone;
+        Accounts::ChallengeSpec challenge;
+        challenge.purpose = QStringLiteral("recovery");
+        challenge.ownerId = q.value(0).toLongLong();
+        challenge.method = method;
+        challenge.phone = phone;
         return {200,
-                {{QStringLiteral("challengeId"), c.accounts.issueChallenge(spec)},
+                {{QStringLiteral("challengeId"), c.accounts.issueChallenge(challenge)},
                  {QStringLiteral("method"), method}}};
     }
 
@@ -407,19 +407,19 @@ public:
                          QStringLiteral("PHONE_TAKEN"));
         }
         const QString pollToken = randomHex(32);
-        Accounts::ChallengeSpec spec;
-        spec.purpose = QStringLiteral("phone");
-        spec.ownerId = a.ownerId;
-        spec.method = method;
-        spec.phone = phone;
-        spec.pollHash = Accounts::sha256Hex(pollToken);
+        Accounts::ChallengeSpec challenge;
+        challenge.purpose = QStringLiteral("phone");
+        challenge.ownerId = a.ownerId;
+        challenge.method = method;
+        challenge.phone = phone;
+        challenge.pollHash = Accounts::sha256Hex(pollToken);
         QString botSecret;
         if (method == QLatin1String("telegram")) {
             botSecret = randomHex(16);
-            spec.botHash = Accounts::sha256Hex(botSecret);
-            spec.logCode = false;
+            challenge.botHash = Accounts::sha256Hex(botSecret);
+            challenge.logCode = false;
         }
-        const QString id = c.accounts.issueChallenge(spec);
+        const QString id = c.accounts.issueChallenge(challenge);
         QJsonObject answer{{QStringLiteral("method"), method},
                            {QStringLiteral("challengeId"), id},
                            {QStringLiteral("pollToken"), pollToken}};

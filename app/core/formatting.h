@@ -11,7 +11,7 @@
 // The texts every screen shows for money, counts, dates and times.
 //
 // Tashkent time. Tashkent is UTC + 5 hours all year. A Tashkent time in this
-// program is a QDateTime with the Qt::UTC time spec whose date and time fields
+// program is a QDateTime in Qt::UTC whose date and time fields
 // are the wall clock in Tashkent, i.e. the instant in UTC moved forward by
 // 18 000 seconds. Such values compare, sort and add days and seconds like
 // plain wall-clock values and never depend on the computer's own time zone.

@@ -241,8 +241,8 @@ QWidget* field(OwnerMobile& root, QJsonObject& draft, const QString& key, const 
     return box;
 }
 
-OwnerForm::OwnerForm(OwnerMobile& root, FormSpec spec, QWidget* parent)
-    : QDialog(parent), m_root(root), m_spec(std::move(spec)) {
+OwnerForm::OwnerForm(OwnerMobile& root, FormSpec formSpec, QWidget* parent)
+    : QDialog(parent), m_root(root), m_spec(std::move(formSpec)) {
     setObjectName(QStringLiteral("ownerForm"));
     setModal(true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -508,7 +508,7 @@ QCoro::Task<> OwnerForm::save() {
     }
 }
 
-QCoro::Task<std::optional<QVariant>> openForm(OwnerMobile& root, FormSpec spec) {
+QCoro::Task<std::optional<QVariant>> openForm(OwnerMobile& root, FormSpec formSpec) {
     QPointer<OwnerMobile> rootAlive(&root);
     root.dialogOpened();
     root.touch();
@@ -521,7 +521,7 @@ QCoro::Task<std::optional<QVariant>> openForm(OwnerMobile& root, FormSpec spec) 
         if (parent == nullptr) {
             parent = QApplication::activeWindow();
         }
-        QPointer<OwnerForm> form = new OwnerForm(root, std::move(spec), parent);
+        QPointer<OwnerForm> form = new OwnerForm(root, std::move(formSpec), parent);
         form->setAnswerListener([&answer, &wait](std::optional<QVariant> given) {
             answer = std::move(given);
             wait.wake();

@@ -67,20 +67,20 @@ struct FormSpec {
 // saving. The count of open dialogs is raised and activity marked on opening,
 // and lowered and marked again on closing, also when opening fails (the failure
 // is then passed on).
-QCoro::Task<std::optional<QVariant>> openForm(OwnerMobile& root, FormSpec spec);
+QCoro::Task<std::optional<QVariant>> openForm(OwnerMobile& root, FormSpec formSpec);
 
 // openForm with a result of the caller's type.
 template <class R>
 QCoro::Task<std::optional<R>> showForm(OwnerMobile& root, QString title, FormBody body,
                                        std::function<QCoro::Task<R>()> onSave = {},
                                        FormOptions options = {}) {
-    FormSpec spec{std::move(title), std::move(body), {}, std::move(options)};
+    FormSpec formSpec{std::move(title), std::move(body), {}, std::move(options)};
     if (onSave) {
-        spec.onSave = [onSave = std::move(onSave)]() -> QCoro::Task<QVariant> {
+        formSpec.onSave = [onSave = std::move(onSave)]() -> QCoro::Task<QVariant> {
             co_return QVariant::fromValue(co_await onSave());
         };
     }
-    std::optional<QVariant> answer = co_await openForm(root, std::move(spec));
+    std::optional<QVariant> answer = co_await openForm(root, std::move(formSpec));
     if (!answer) {
         co_return std::nullopt;
     }
@@ -115,7 +115,7 @@ QWidget* field(OwnerMobile& root, QJsonObject& draft, const QString& key, const 
 class OwnerForm : public QDialog {
     Q_OBJECT
 public:
-    OwnerForm(OwnerMobile& root, FormSpec spec, QWidget* parent = nullptr);
+    OwnerForm(OwnerMobile& root, FormSpec formSpec, QWidget* parent = nullptr);
     ~OwnerForm() override;
 
     bool saving() const { return m_saving; }
