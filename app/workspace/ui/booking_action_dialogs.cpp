@@ -107,6 +107,33 @@ void closeTopmostDialog(OwnerMobile& root) {
     }
 }
 
+namespace {
+
+// A dialog whose save sends the request it is given at that moment (the
+// dialog's inputs shape it); after a save the dashboard is loaded again
+// through `run`. Failures of the save stay in the dialog.
+QCoro::Task<> sendFromDialog(OwnerMobile& root, QString title, FormBody body,
+                             std::function<BookingRequest()> request, QString saveLabel) {
+    QPointer<OwnerMobile> guard(&root);
+    std::function<QCoro::Task<bool>()> onSave = [guard, request]() -> QCoro::Task<bool> {
+        if (!guard) {
+            throw ValidationError(kGenericFailure);
+        }
+        const BookingRequest sent = request();
+        co_await sendBookingRequest(*guard, sent);
+        co_return true;
+    };
+    FormOptions options;
+    options.saveLabel = saveLabel;
+    const std::optional<bool> saved =
+        co_await showForm<bool>(root, title, std::move(body), std::move(onSave), std::move(options));
+    if (saved && guard) {
+        co_await reloadThroughRun(*guard);
+    }
+}
+
+} // namespace
+
 QCoro::Task<> changeBooking(OwnerMobile& root, QJsonObject booking, QString target) {
     closeTopmostDialog(root);
     QPointer<OwnerMobile> guard(&root);
@@ -165,20 +192,10 @@ QCoro::Task<> changeBooking(OwnerMobile& root, QJsonObject booking, QString targ
                 initiatorOptions(), [draft](const QString& key) { draft->setInitiator(key); }));
             return items;
         };
-        std::function<QCoro::Task<bool>()> onSave = [guard, draft]() -> QCoro::Task<bool> {
-            if (!guard) {
-                throw ValidationError(kGenericFailure);
-            }
-            co_await sendBookingRequest(*guard, draft->request());
-            co_return true;
-        };
-        FormOptions options;
-        options.saveLabel = plan.saveLabel;
-        const std::optional<bool> saved = co_await showForm<bool>(
-            root, plan.title, std::move(body), std::move(onSave), std::move(options));
-        if (saved && guard) {
-            co_await reloadThroughRun(*guard);
-        }
+        std::function<BookingRequest()> request = [draft] { return draft->request(); };
+        const QString title = plan.title;
+        const QString saveLabel = plan.saveLabel;
+        co_await sendFromDialog(root, title, std::move(body), std::move(request), saveLabel);
     } catch (const ValidationError& failure) {
         if (guard) {
             showFailure(*guard, failure.message);
@@ -201,20 +218,10 @@ QCoro::Task<> markNoShow(OwnerMobile& root, QJsonObject booking) {
             return QList<QWidget*>{bodyText(startText), bodyText(question)};
         };
         const BookingRequest request = dialog.request;
-        std::function<QCoro::Task<bool>()> onSave = [guard, request]() -> QCoro::Task<bool> {
-            if (!guard) {
-                throw ValidationError(kGenericFailure);
-            }
-            co_await sendBookingRequest(*guard, request);
-            co_return true;
-        };
-        FormOptions options;
-        options.saveLabel = dialog.saveLabel;
-        const std::optional<bool> saved = co_await showForm<bool>(
-            root, dialog.title, std::move(body), std::move(onSave), std::move(options));
-        if (saved && guard) {
-            co_await reloadThroughRun(*guard);
-        }
+        std::function<BookingRequest()> send = [request] { return request; };
+        const QString title = dialog.title;
+        const QString saveLabel = dialog.saveLabel;
+        co_await sendFromDialog(root, title, std::move(body), std::move(send), saveLabel);
     } catch (const ValidationError& failure) {
         if (guard) {
             showFailure(*guard, failure.message);
@@ -245,21 +252,10 @@ QCoro::Task<> reviewPreparation(OwnerMobile& root, QJsonObject booking) {
             }
             return items;
         };
-        std::function<QCoro::Task<bool>()> onSave = [guard, answer]() -> QCoro::Task<bool> {
-            if (!guard) {
-                throw ValidationError(kGenericFailure);
-            }
-            co_await sendBookingRequest(*guard, answer->request());
-            co_return true;
-        };
-        FormOptions options;
-        options.saveLabel = PreparationAnswer::saveLabel(t);
-        const std::optional<bool> saved =
-            co_await showForm<bool>(root, PreparationAnswer::title(t), std::move(body),
-                                    std::move(onSave), std::move(options));
-        if (saved && guard) {
-            co_await reloadThroughRun(*guard);
-        }
+        std::function<BookingRequest()> request = [answer] { return answer->request(); };
+        const QString title = PreparationAnswer::title(t);
+        const QString saveLabel = PreparationAnswer::saveLabel(t);
+        co_await sendFromDialog(root, title, std::move(body), std::move(request), saveLabel);
     } catch (const ValidationError& failure) {
         if (guard) {
             showFailure(*guard, failure.message);
@@ -314,20 +310,10 @@ QCoro::Task<> frontDeskAction(OwnerMobile& root, QJsonObject booking, QString ac
             items.append(note);
             return items;
         };
-        std::function<QCoro::Task<bool>()> onSave = [guard, draft]() -> QCoro::Task<bool> {
-            if (!guard) {
-                throw ValidationError(kGenericFailure);
-            }
-            co_await sendBookingRequest(*guard, draft->request());
-            co_return true;
-        };
-        FormOptions options;
-        options.saveLabel = draft->saveLabel(t);
-        const std::optional<bool> saved = co_await showForm<bool>(
-            root, draft->title(t), std::move(body), std::move(onSave), std::move(options));
-        if (saved && guard) {
-            co_await reloadThroughRun(*guard);
-        }
+        std::function<BookingRequest()> request = [draft] { return draft->request(); };
+        const QString title = draft->title(t);
+        const QString saveLabel = draft->saveLabel(t);
+        co_await sendFromDialog(root, title, std::move(body), std::move(request), saveLabel);
     } catch (const ValidationError& failure) {
         if (guard) {
             showFailure(*guard, failure.message);
