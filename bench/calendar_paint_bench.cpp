@@ -2,7 +2,8 @@
 // 60 rooms × 30 nights and for 24 hours × 7 days, and the all-venues week for
 // 50 venues × 20 rooms, each with a dense set of bookings next to the same
 // grid without any. The whole grid is drawn (the viewport is as wide as every
-// column), into an image the size of the widget.
+// column), into an image the size of the widget: painted again, after the same
+// content is set again, and for the first time.
 #include "calendar/all_venues_calendar.h"
 #include "calendar/owner_calendar.h"
 #include "calendar/ui/calendar_grid.h"
@@ -12,6 +13,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPainter>
+
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -168,19 +171,36 @@ CalendarGrid::Content allVenuesContent(const AllVenuesCalendar& calendar) {
     return content;
 }
 
+enum class Paint {
+    Again,   // the same content painted again (a colour fade, a scroll, an expose)
+    Refresh, // the content set again with the same texts, as a poll does, then painted
+    First,   // a new grid painted for the first time: every text laid out
+};
+
 // Paints the whole grid once per iteration; with `screenful`, only a window
 // of 800 pixels of it, as a tall grid is painted inside its scrolled page.
-void paint(benchmark::State& state, CalendarGrid::Content content, bool screenful = false) {
-    CalendarGrid grid;
-    grid.setContent(std::move(content));
-    grid.resize(grid.content().firstColumnWidth +
-                    int(grid.content().columns.size()) * grid.content().columnWidth,
-                grid.sizeHint().height());
-    QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
-    const QRegion region =
-        screenful ? QRegion(0, grid.height() / 2, grid.width(), 800) : QRegion(grid.rect());
+void paint(benchmark::State& state, const CalendarGrid::Content& content, bool screenful = false,
+           Paint mode = Paint::Again) {
+    auto grid = std::make_unique<CalendarGrid>();
+    grid->setContent(content);
+    const QSize size(content.firstColumnWidth + int(content.columns.size()) * content.columnWidth,
+                     grid->sizeHint().height());
+    grid->resize(size);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    const QRegion region = screenful ? QRegion(0, size.height() / 2, size.width(), 800)
+                                     : QRegion(QRect(QPoint(), size));
+    grid->render(&image, QPoint(), region);
     for (auto _ : state) {
-        grid.render(&image, QPoint(), region);
+        if (mode == Paint::Refresh) {
+            grid->setContent(content);
+        } else if (mode == Paint::First) {
+            state.PauseTiming();
+            grid = std::make_unique<CalendarGrid>();
+            grid->resize(size);
+            state.ResumeTiming();
+            grid->setContent(content);
+        }
+        grid->render(&image, QPoint(), region);
         benchmark::DoNotOptimize(image.constBits());
     }
 }
@@ -220,6 +240,36 @@ void BM_ResortMonthScreenPaint(benchmark::State& state) {
                                   : "60 rooms x 30 nights, empty, 800 px shown");
 }
 BENCHMARK(BM_ResortMonthScreenPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same screenful after a poll brought the same bookings, and on a grid
+// that has never been painted.
+void BM_ResortMonthScreenRefresh(benchmark::State& state) {
+    OwnerCalendar calendar;
+    calendar.setData(resort(state.range(0) != 0));
+    paint(state, ownerContent(calendar), true, Paint::Refresh);
+    state.SetLabel(state.range(0) ? "60 x 30, 900 bookings, set again and painted, 800 px"
+                                  : "60 x 30, empty, set again and painted, 800 px");
+}
+BENCHMARK(BM_ResortMonthScreenRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ResortMonthScreenFirst(benchmark::State& state) {
+    OwnerCalendar calendar;
+    calendar.setData(resort(state.range(0) != 0));
+    paint(state, ownerContent(calendar), true, Paint::First);
+    state.SetLabel(state.range(0) ? "60 x 30, 900 bookings, first paint, 800 px"
+                                  : "60 x 30, empty, first paint, 800 px");
+}
+BENCHMARK(BM_ResortMonthScreenFirst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_HourlyWeekFirst(benchmark::State& state) {
+    OwnerCalendar calendar;
+    calendar.setData(teahouseWeek(state.range(0) != 0));
+    calendar.setWeekly(true);
+    paint(state, ownerContent(calendar), false, Paint::First);
+    state.SetLabel(state.range(0) ? "24 hours x 7 days, 336 bookings, first paint"
+                                  : "24 hours x 7 days, empty, first paint");
+}
+BENCHMARK(BM_HourlyWeekFirst)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

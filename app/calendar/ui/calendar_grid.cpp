@@ -7,12 +7,13 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
+#include <QTextOption>
 #include <QToolTip>
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -58,8 +59,10 @@ QString twoLines(const QString& text, const QFontMetrics& metrics, int width) {
     } else {
         rest = words.mid(used).join(QLatin1Char(' '));
     }
-    return first + QLatin1Char('\n') + metrics.elidedText(rest, Qt::ElideRight, width);
+    return first + QChar(QChar::LineSeparator) + metrics.elidedText(rest, Qt::ElideRight, width);
 }
+
+constexpr int kTileRadius = 8;
 
 } // namespace
 
@@ -121,6 +124,22 @@ void CalendarGrid::setContent(Content content) {
     }
     m_content = std::move(content);
     m_from = std::move(from);
+    // Texts laid out for the previous content mostly come back (names, times),
+    // so they are kept; the cache only starts over when it has grown well past
+    // what one grid can show.
+    qsizetype cells = 0;
+    for (const QList<Cell>& row : m_content.cells) {
+        cells += row.size();
+    }
+    if (m_cellTexts.texts.size() > 2 * cells + 64) {
+        m_cellTexts.texts.clear();
+    }
+    if (m_rowTexts.texts.size() > 2 * rowCount() + 64) {
+        m_rowTexts.texts.clear();
+    }
+    if (m_headerTexts.texts.size() > 2 * columnCount() + 64) {
+        m_headerTexts.texts.clear();
+    }
     if (m_focusRow >= rowCount() || m_focusColumn >= columnCount()) {
         m_focusRow = rowCount() > 0 ? std::min(m_focusRow, rowCount() - 1) : -1;
         m_focusColumn = columnCount() > 0 ? std::min(m_focusColumn, columnCount() - 1) : -1;
@@ -250,6 +269,102 @@ void CalendarGrid::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
+void CalendarGrid::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        forgetLaidTexts();
+    }
+    QAbstractScrollArea::changeEvent(event);
+}
+
+void CalendarGrid::forgetLaidTexts() {
+    for (LaidTexts* cache : {&m_cellTexts, &m_rowTexts, &m_headerTexts}) {
+        cache->texts.clear();
+        cache->width = -1;
+    }
+}
+
+CalendarGrid::LaidText& CalendarGrid::laidText(LaidTexts& cache, const QString& text, int width,
+                                               const QFont& font) {
+    if (cache.width != width) {
+        cache.texts.clear();
+        cache.width = width;
+    }
+    auto it = cache.texts.find(text);
+    if (it != cache.texts.end()) {
+        return *it;
+    }
+    const QFontMetrics metrics(font);
+    const QString shown = cache.fit == LaidTexts::Fit::TwoLines
+                              ? twoLines(text, metrics, width)
+                              : metrics.elidedText(text, Qt::ElideRight, width);
+    LaidText laid;
+    laid.text.setText(shown);
+    laid.text.setTextFormat(Qt::PlainText);
+    QTextOption option(cache.alignment);
+    option.setWrapMode(QTextOption::NoWrap);
+    laid.text.setTextOption(option);
+    laid.text.setTextWidth(width);
+    laid.text.prepare(QTransform(), font);
+    return *cache.texts.insert(text, laid);
+}
+
+void CalendarGrid::drawLaid(QPainter& painter, const QRect& area, LaidText& laid) {
+    const QSizeF size = laid.text.size();
+    const QPointF at(area.left(), std::round(area.top() + (area.height() - size.height()) / 2));
+    const QRgb color = painter.pen().color().rgba();
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (laid.image.isNull() || laid.color != color || laid.image.devicePixelRatioF() != ratio) {
+        laid.image = QPixmap((size * ratio).toSize().expandedTo(QSize(1, 1)));
+        laid.image.setDevicePixelRatio(ratio);
+        laid.image.fill(Qt::transparent);
+        QPainter image(&laid.image);
+        image.setFont(painter.font());
+        image.setPen(painter.pen());
+        image.drawStaticText(QPointF(0, 0), laid.text);
+        laid.color = color;
+    }
+    painter.drawPixmap(at, laid.image);
+}
+
+void CalendarGrid::fillRounded(QPainter& painter, const QRect& tile, const QColor& color) {
+    const int r = std::min({kTileRadius, tile.width() / 2, tile.height() / 2});
+    if (r <= 0) {
+        painter.fillRect(tile, color);
+        return;
+    }
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (m_corners.size() > 64) {
+        m_corners.clear(); // a colour fade passes through many colours
+    }
+    QPixmap& circle = m_corners[color.rgba()];
+    if (circle.isNull() || circle.devicePixelRatioF() != ratio ||
+        circle.deviceIndependentSize().toSize() != QSize(2 * r, 2 * r)) {
+        circle = QPixmap(QSize(2 * r, 2 * r) * ratio);
+        circle.setDevicePixelRatio(ratio);
+        circle.fill(Qt::transparent);
+        QPainter p(&circle);
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QRectF(0, 0, 2 * r, 2 * r));
+    }
+    // The middle column full height, the side strips between the corners,
+    // then the four quarters of the circle; no two parts overlap, so a
+    // see-through colour is laid down once everywhere.
+    painter.fillRect(QRect(tile.left() + r, tile.top(), tile.width() - 2 * r, tile.height()),
+                     color);
+    painter.fillRect(QRect(tile.left(), tile.top() + r, r, tile.height() - 2 * r), color);
+    painter.fillRect(QRect(tile.right() - r + 1, tile.top() + r, r, tile.height() - 2 * r), color);
+    const auto corner = [&](int x, int y, int sx, int sy) {
+        painter.drawPixmap(QRectF(x, y, r, r), circle,
+                           QRectF(sx * ratio, sy * ratio, r * ratio, r * ratio));
+    };
+    corner(tile.left(), tile.top(), 0, 0);
+    corner(tile.right() - r + 1, tile.top(), r, 0);
+    corner(tile.left(), tile.bottom() - r + 1, 0, r);
+    corner(tile.right() - r + 1, tile.bottom() - r + 1, r, r);
+}
+
 void CalendarGrid::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const Content& c = m_content;
@@ -271,7 +386,6 @@ void CalendarGrid::paintEvent(QPaintEvent* event) {
 
     QFont headerFont = font();
     headerFont.setBold(true);
-    const QFontMetrics metrics(font());
     const QFontMetrics headerMetrics(headerFont);
 
     painter.save();
@@ -282,9 +396,8 @@ void CalendarGrid::paintEvent(QPaintEvent* event) {
         const QRect box = headerRect(col);
         const Header& header = c.columns[col];
         painter.setPen(header.link ? m_colors.link : m_colors.text);
-        painter.drawText(
-            box.adjusted(kTextPadding, 0, -kTextPadding, 0), Qt::AlignCenter,
-            headerMetrics.elidedText(header.text, Qt::ElideRight, box.width() - 2 * kTextPadding));
+        drawLaid(painter, box.adjusted(kTextPadding, 0, -kTextPadding, 0),
+                 laidText(m_headerTexts, header.text, box.width() - 2 * kTextPadding, headerFont));
     }
     painter.setFont(font());
     for (int row = firstRow; row <= lastRow; ++row) {
@@ -296,11 +409,7 @@ void CalendarGrid::paintEvent(QPaintEvent* event) {
             const QColor fill = shownColor(row, col);
             if (fill.isValid() && fill.alpha() > 0) {
                 if (c.rounded) {
-                    painter.setRenderHint(QPainter::Antialiasing, true);
-                    QPainterPath path;
-                    path.addRoundedRect(tile, 8, 8);
-                    painter.fillPath(path, fill);
-                    painter.setRenderHint(QPainter::Antialiasing, false);
+                    fillRounded(painter, tile, fill);
                 } else {
                     painter.fillRect(tile, fill);
                 }
@@ -313,7 +422,7 @@ void CalendarGrid::paintEvent(QPaintEvent* event) {
             if (!cell.text.isEmpty()) {
                 painter.setPen(m_colors.text);
                 const QRect area = tile.adjusted(kTextPadding, 2, -kTextPadding, -2);
-                painter.drawText(area, Qt::AlignCenter, twoLines(cell.text, metrics, area.width()));
+                drawLaid(painter, area, laidText(m_cellTexts, cell.text, area.width(), font()));
             }
             if (hasFocus() && row == m_focusRow && col == m_focusColumn) {
                 QPen pen(m_colors.focus);
@@ -340,8 +449,7 @@ void CalendarGrid::paintEvent(QPaintEvent* event) {
     for (int row = firstRow; row <= lastRow; ++row) {
         const QRect label(kTextPadding, c.headerHeight + row * c.rowHeight,
                           c.firstColumnWidth - 2 * kTextPadding, c.rowHeight);
-        painter.drawText(label, Qt::AlignVCenter | Qt::AlignLeft,
-                         twoLines(c.rowLabels[row], metrics, label.width()));
+        drawLaid(painter, label, laidText(m_rowTexts, c.rowLabels[row], label.width(), font()));
     }
     painter.setPen(m_colors.line);
     painter.drawLine(c.firstColumnWidth - 1, 0, c.firstColumnWidth - 1, viewport()->height());

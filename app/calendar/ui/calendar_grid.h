@@ -2,10 +2,14 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QHash>
 #include <QList>
+#include <QPixmap>
+#include <QStaticText>
 #include <QString>
 #include <QStringList>
 
+class QPainter;
 class QVariantAnimation;
 
 // A calendar grid drawn in one widget: a fixed first column with the corner
@@ -95,8 +99,35 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // Texts are laid out once and then only drawn: the wrapping, eliding and
+    // shaping happen when a text is first shown at a width, not on every
+    // paint (the colour fade alone repaints a dozen times). Each text is also
+    // kept as an image in the colour it was last drawn in, so a grid full of
+    // bookings costs one blit per cell rather than one per letter. Entries
+    // stay valid while the font and the width stay the same.
+    struct LaidText {
+        QStaticText text;
+        QPixmap image;
+        QRgb color = 0;
+    };
+    struct LaidTexts {
+        enum class Fit { TwoLines, OneLine };
+        Fit fit = Fit::TwoLines;
+        Qt::Alignment alignment = Qt::AlignHCenter;
+        int width = -1;
+        QHash<QString, LaidText> texts;
+    };
+    LaidText& laidText(LaidTexts& cache, const QString& text, int width, const QFont& font);
+    // Draws the text in the middle of `area`, top to bottom, in the pen's colour.
+    void drawLaid(QPainter& painter, const QRect& area, LaidText& laid);
+    // A rounded tile in `color`: solid rectangles plus four corners cut from a
+    // circle drawn once per colour.
+    void fillRounded(QPainter& painter, const QRect& tile, const QColor& color);
+    void forgetLaidTexts();
+
     void updateGeometries();
     void ensureColumnVisible(int column);
     int contentWidth() const;
@@ -111,4 +142,8 @@ private:
     int m_focusRow = -1;
     int m_focusColumn = -1;
     QPair<int, int> m_pressed{-2, -2};
+    LaidTexts m_cellTexts;
+    LaidTexts m_rowTexts{LaidTexts::Fit::TwoLines, Qt::AlignLeft, -1, {}};
+    LaidTexts m_headerTexts{LaidTexts::Fit::OneLine, Qt::AlignHCenter, -1, {}};
+    QHash<QRgb, QPixmap> m_corners;
 };
