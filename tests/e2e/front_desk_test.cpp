@@ -1,9 +1,9 @@
 // The calendar and the front desk against the demo service, through the real
 // widgets: two nights booked on the dacha with a deposit show on the grid and
 // in the roster; an hour closed on a teahouse room is reopened from its
-// details; a guest checked in and out from the front desk with an internal
-// note saved on the way, and a note changed meanwhile refused with the
-// service's words. Runs under a Secret Service (scripts/test).
+// details; a guest due today checked in from the desk's arrivals, given an
+// internal note and checked out from the in-house list. Runs under a Secret
+// Service (scripts/test).
 #include "calendar/ui/calendar_dialogs.h"
 #include "calendar/ui/calendar_grid.h"
 #include "calendar/ui/calendar_pages.h"
@@ -370,6 +370,54 @@ private Q_SLOTS:
         QTRY_VERIFY(cellEmpty(view, start, room));
     }
 
+    void guestCheckedInNotedAndCheckedOutFromTheDesk() {
+        signIn();
+        QVERIFY(!QTest::currentTestFailed());
+        showWorkspace(QStringLiteral("v-zomin"));
+        FrontDeskPage* desk = frontDesk();
+        QVERIFY(desk != nullptr);
+        const QString arrivals = QStringLiteral("Bugun keladiganlar");
+        const QString inHouse = QStringLiteral("Hozir joylashganlar");
+
+        // The guest due in room 201 today.
+        QString id;
+        for (const QString& candidate : rosterIds(desk, arrivals)) {
+            if (value(bookingById(candidate), QStringLiteral("roomId")) ==
+                QStringLiteral("r-zomin-201")) {
+                id = candidate;
+            }
+        }
+        QVERIFY2(!id.isEmpty(), qPrintable(rosterIds(desk, arrivals).join(u',')));
+        QVERIFY(!rosterIds(desk, inHouse).contains(id));
+
+        runAction(openFromRoster(desk, arrivals, id), QStringLiteral("Kelishni belgilash"));
+        QVERIFY(!QTest::currentTestFailed());
+        QTRY_VERIFY(!value(bookingById(id), QStringLiteral("checkedInAt")).isEmpty());
+        QTRY_VERIFY(rosterIds(desk, inHouse).contains(id));
+        QVERIFY(!rosterIds(desk, arrivals).contains(id));
+
+        // An internal note, written from the in-house row.
+        OwnerForm* details = openFromRoster(desk, inHouse, id);
+        QVERIFY(details != nullptr);
+        QVERIFY(driver::click(details, QStringLiteral("Ichki izoh")));
+        QTRY_VERIFY(form(QStringLiteral("Ichki izoh")) != nullptr);
+        OwnerForm* note = form(QStringLiteral("Ichki izoh"));
+        auto* edit = note->findChild<QPlainTextEdit*>();
+        QVERIFY(edit != nullptr);
+        edit->setFocus();
+        QTest::keyClicks(edit, QStringLiteral("Kalit berildi"));
+        QVERIFY(driver::click(note, QStringLiteral("Saqlash")));
+        QTRY_VERIFY_WITH_TIMEOUT(openForms().isEmpty(), 10000);
+        processEventsUntil([this] { return !m_root->busy(); });
+        QCOMPARE(m_root->message(), QString());
+        QTRY_COMPARE(value(bookingById(id), QStringLiteral("operationsNote")),
+                     QStringLiteral("Kalit berildi"));
+
+        runAction(openFromRoster(desk, inHouse, id), QStringLiteral("Chiqishni belgilash"));
+        QVERIFY(!QTest::currentTestFailed());
+        QTRY_VERIFY(!value(bookingById(id), QStringLiteral("checkedOutAt")).isEmpty());
+        QTRY_VERIFY(!rosterIds(desk, inHouse).contains(id));
+    }
 };
 
 QTEST_MAIN(FrontDeskEndToEndTest)
