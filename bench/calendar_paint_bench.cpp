@@ -127,7 +127,7 @@ CalendarGrid::Content ownerContent(const OwnerCalendar& calendar) {
         content.rowLabels.append(r.label);
     }
     for (const CalendarColumn& column : calendar.columns()) {
-        content.columns.append({column.label + QStringLiteral("  ›"), true});
+        content.columns.append({column.label, true});
     }
     for (const QList<CalendarCell>& line : calendar.cells(kText)) {
         QList<CalendarGrid::Cell> cells;

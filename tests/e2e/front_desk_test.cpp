@@ -3,7 +3,9 @@
 // in the roster; an hour closed on a teahouse room is reopened from its
 // details; a guest due today checked in from the desk's arrivals, given an
 // internal note and checked out from the in-house list. Runs under a Secret
-// Service (scripts/test).
+// Service (scripts/test). First of all, every kind of venue opens its desk
+// and calendars, wide and narrow.
+#include "calendar/ui/all_venues_calendar_page.h"
 #include "calendar/ui/calendar_dialogs.h"
 #include "calendar/ui/calendar_grid.h"
 #include "calendar/ui/calendar_pages.h"
@@ -104,6 +106,7 @@ class FrontDeskEndToEndTest : public QObject {
 
     // The workspace of `venue` with the calendar and booking pages, wide.
     void showWorkspace(const QString& venue) {
+        m_page.reset(); // it holds on to the workspace
         m_root->selectManagementVenue(venue);
         m_workspace = std::make_unique<OwnerWorkspace>(*m_root);
         m_page = std::make_unique<WorkspacePage>(*m_root, *m_workspace);
@@ -368,6 +371,46 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(value(bookingById(id), QStringLiteral("status")),
                                   QStringLiteral("cancelled"), 10000);
         QTRY_VERIFY(cellEmpty(view, start, room));
+    }
+
+    // Every kind of venue of the demo account opens the front desk, its
+    // booking calendar and the all-venues week, wide and narrow.
+    void everyVenueTypeOpensItsDeskAndCalendars() {
+        signIn();
+        QVERIFY(!QTest::currentTestFailed());
+        for (const QString& venue :
+             {QStringLiteral("v-bahor"), QStringLiteral("v-chorvoq"), QStringLiteral("v-zomin"),
+              QStringLiteral("v-arena"), QStringLiteral("v-olimp"), QStringLiteral("v-paintbol")}) {
+            showWorkspace(venue);
+            for (const int width : {1400, 600}) {
+                const QString where = venue + QLatin1Char(' ') + QString::number(width);
+                m_page->resize(width, 900);
+                QCoreApplication::processEvents();
+
+                FrontDeskPage* desk = frontDesk();
+                QVERIFY2(desk != nullptr, qPrintable(where));
+                QTRY_VERIFY2(desk->card(QStringLiteral("Bugun keladiganlar")) != nullptr,
+                             qPrintable(where));
+                QCOMPARE(desk->panes()->sideBySide(), width > 1000);
+                const CalendarGrid::Content& onDesk = desk->calendar()->grid()->content();
+                QVERIFY2(!onDesk.rowLabels.isEmpty() && !onDesk.columns.isEmpty(),
+                         qPrintable(where));
+
+                OwnerCalendarView* view = calendarView();
+                QVERIFY2(view != nullptr, qPrintable(where));
+                const CalendarGrid::Content& grid = view->grid()->content();
+                QCOMPARE(grid.cells.size(), grid.rowLabels.size());
+                QVERIFY2(!grid.rowLabels.isEmpty() && !grid.columns.isEmpty(), qPrintable(where));
+
+                m_workspace->selectSection(QStringLiteral("portfolio"));
+                QCoreApplication::processEvents();
+                auto* portfolio = qobject_cast<PortfolioCalendar*>(m_page->currentPage());
+                QVERIFY2(portfolio != nullptr, qPrintable(where));
+                QCOMPARE(portfolio->grid()->content().columns.size(), 7);
+                QVERIFY2(!portfolio->grid()->content().rowLabels.isEmpty(), qPrintable(where));
+                QCOMPARE(m_root->message(), QString());
+            }
+        }
     }
 
     void guestCheckedInNotedAndCheckedOutFromTheDesk() {

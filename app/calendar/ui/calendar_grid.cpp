@@ -31,9 +31,12 @@ QColor mix(const QColor& from, const QColor& to, double progress) {
                             lerp(a.blueF(), b.blueF()), lerp(a.alphaF(), b.alphaF()));
 }
 
-// The text broken into at most two lines that fit `width`; the second line,
-// when the text needs more, ends in an ellipsis.
-QString twoLines(const QString& text, const QFontMetrics& metrics, int width) {
+// The mark after a header that opens its day or room.
+const QString kLinkMark = QStringLiteral("  ›");
+
+} // namespace
+
+QString calendarCellLines(const QString& text, const QFontMetrics& metrics, int width) {
     if (metrics.horizontalAdvance(text) <= width) {
         return text;
     }
@@ -54,6 +57,13 @@ QString twoLines(const QString& text, const QFontMetrics& metrics, int width) {
         while (cut < text.size() && metrics.horizontalAdvance(text.left(cut + 1)) <= width) {
             ++cut;
         }
+        // A single word that fits two lines is cut in the middle instead, so
+        // that no lone letter ends up on the second line.
+        const int half = int(text.size() + 1) / 2;
+        if (!text.contains(QLatin1Char(' ')) && half <= cut &&
+            metrics.horizontalAdvance(text.mid(half)) <= width) {
+            cut = half;
+        }
         first = text.left(cut);
         rest = text.mid(cut);
     } else {
@@ -61,6 +71,17 @@ QString twoLines(const QString& text, const QFontMetrics& metrics, int width) {
     }
     return first + QChar(QChar::LineSeparator) + metrics.elidedText(rest, Qt::ElideRight, width);
 }
+
+QString calendarHeaderLine(const QString& text, bool link, const QFontMetrics& metrics, int width) {
+    if (!link) {
+        return metrics.elidedText(text, Qt::ElideRight, width);
+    }
+    // The label gives way, the link mark stays.
+    const int mark = metrics.horizontalAdvance(kLinkMark);
+    return metrics.elidedText(text, Qt::ElideRight, std::max(0, width - mark)) + kLinkMark;
+}
+
+namespace {
 
 constexpr int kTileRadius = 8;
 
@@ -137,8 +158,10 @@ void CalendarGrid::setContent(Content content) {
     if (m_rowTexts.texts.size() > 2 * rowCount() + 64) {
         m_rowTexts.texts.clear();
     }
-    if (m_headerTexts.texts.size() > 2 * columnCount() + 64) {
-        m_headerTexts.texts.clear();
+    for (LaidTexts* headers : {&m_headerTexts, &m_linkTexts}) {
+        if (headers->texts.size() > 2 * columnCount() + 64) {
+            headers->texts.clear();
+        }
     }
     if (m_focusRow >= rowCount() || m_focusColumn >= columnCount()) {
         m_focusRow = rowCount() > 0 ? std::min(m_focusRow, rowCount() - 1) : -1;
@@ -277,7 +300,7 @@ void CalendarGrid::changeEvent(QEvent* event) {
 }
 
 void CalendarGrid::forgetLaidTexts() {
-    for (LaidTexts* cache : {&m_cellTexts, &m_rowTexts, &m_headerTexts}) {
+    for (LaidTexts* cache : {&m_cellTexts, &m_rowTexts, &m_headerTexts, &m_linkTexts}) {
         cache->texts.clear();
         cache->width = -1;
     }
@@ -294,9 +317,10 @@ CalendarGrid::LaidText& CalendarGrid::laidText(LaidTexts& cache, const QString& 
         return *it;
     }
     const QFontMetrics metrics(font);
-    const QString shown = cache.fit == LaidTexts::Fit::TwoLines
-                              ? twoLines(text, metrics, width)
-                              : metrics.elidedText(text, Qt::ElideRight, width);
+    const QString shown =
+        cache.fit == LaidTexts::Fit::TwoLines
+            ? calendarCellLines(text, metrics, width)
+            : calendarHeaderLine(text, cache.fit == LaidTexts::Fit::Link, metrics, width);
     LaidText laid;
     laid.text.setText(shown);
     laid.text.setTextFormat(Qt::PlainText);
@@ -397,7 +421,8 @@ void CalendarGrid::paintEvent(QPaintEvent* event) {
         const Header& header = c.columns[col];
         painter.setPen(header.link ? m_colors.link : m_colors.text);
         drawLaid(painter, box.adjusted(kTextPadding, 0, -kTextPadding, 0),
-                 laidText(m_headerTexts, header.text, box.width() - 2 * kTextPadding, headerFont));
+                 laidText(header.link ? m_linkTexts : m_headerTexts, header.text,
+                          box.width() - 2 * kTextPadding, headerFont));
     }
     painter.setFont(font());
     for (int row = firstRow; row <= lastRow; ++row) {

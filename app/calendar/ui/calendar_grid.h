@@ -9,7 +9,16 @@
 #include <QString>
 #include <QStringList>
 
+class QFontMetrics;
 class QPainter;
+
+// A cell's text as the grid shows it: broken into at most two lines that fit
+// `width` (lines apart by U+2028), the second ending in an ellipsis when the
+// text needs more. A single word too wide for one line is cut in the middle.
+QString calendarCellLines(const QString& text, const QFontMetrics& metrics, int width);
+// A header's text on one line of `width`; a link keeps its " ›" mark whole.
+QString calendarHeaderLine(const QString& text, bool link, const QFontMetrics& metrics, int width);
+
 class QVariantAnimation;
 
 // A calendar grid drawn in one widget: a fixed first column with the corner
@@ -34,7 +43,7 @@ public:
     };
     struct Header {
         QString text;
-        bool link = false; // drawn and clickable as a link
+        bool link = false; // drawn as a link, with a "›" after it, and clickable
     };
     struct Content {
         QString corner;
@@ -114,7 +123,7 @@ private:
         QRgb color = 0;
     };
     struct LaidTexts {
-        enum class Fit { TwoLines, OneLine };
+        enum class Fit { TwoLines, OneLine, Link };
         Fit fit = Fit::TwoLines;
         Qt::Alignment alignment = Qt::AlignHCenter;
         int width = -1;
@@ -145,5 +154,6 @@ private:
     LaidTexts m_cellTexts;
     LaidTexts m_rowTexts{LaidTexts::Fit::TwoLines, Qt::AlignLeft, -1, {}};
     LaidTexts m_headerTexts{LaidTexts::Fit::OneLine, Qt::AlignHCenter, -1, {}};
+    LaidTexts m_linkTexts{LaidTexts::Fit::Link, Qt::AlignHCenter, -1, {}};
     QHash<QRgb, QPixmap> m_corners;
 };

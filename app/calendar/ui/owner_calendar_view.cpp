@@ -399,7 +399,7 @@ void OwnerCalendarView::rebuild() {
             content.rowLabels.append(r.label);
         }
         for (const CalendarColumn& column : m_columns) {
-            content.columns.append({column.label + QStringLiteral("  ›"), true});
+            content.columns.append({column.label, true});
         }
         for (const QList<CalendarCell>& line : m_cells) {
             QList<CalendarGrid::Cell> cells;

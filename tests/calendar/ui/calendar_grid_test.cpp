@@ -1,6 +1,7 @@
 // The painted calendar grid: what reaches the screen after the colours, the
 // font or the content change, since the grid keeps its texts laid out and
-// drawn between paints, and how rounded tiles are filled.
+// drawn between paints; how texts are fitted to cells and headers; how
+// rounded tiles are filled.
 #include "calendar/ui/calendar_grid.h"
 
 #include <QApplication>
@@ -98,6 +99,54 @@ private Q_SLOTS:
         QVERIFY(!before.isEmpty());
         QVERIFY2(after.height() > 2 * before.height(),
                  qPrintable(QStringLiteral("%1 then %2").arg(before.height()).arg(after.height())));
+    }
+
+    // How texts are fitted to cells and headers, whatever the font.
+    void fittedTexts_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("widthOf"); // the cell is as wide as this text
+        QTest::addColumn<QStringList>("lines");
+        const QFontMetrics m(QApplication::font());
+        QTest::newRow("fits") << "Kutilmoqda"
+                              << "Kutilmoqda" << QStringList{"Kutilmoqda"};
+        QTest::newRow("at the space") << "Eganing broni"
+                                      << "Eganing bron" << QStringList{"Eganing", "broni"};
+        QTest::newRow("one long word, cut in the middle")
+            << "Tasdiqlangan"
+            << "Tasdiqla" << QStringList{"Tasdiq", "langan"};
+        const QString rest = m.elidedText(QStringLiteral("· Tasdiqlangan bron"), Qt::ElideRight,
+                                          m.horizontalAdvance(QStringLiteral("Eganing broni")));
+        QTest::newRow("more than two lines")
+            << "Eganing broni · Tasdiqlangan bron"
+            << "Eganing broni" << QStringList{"Eganing broni", rest};
+    }
+    void fittedTexts() {
+        QFETCH(QString, text);
+        QFETCH(QString, widthOf);
+        QFETCH(QStringList, lines);
+        const QFontMetrics m(QApplication::font());
+        const int width = m.horizontalAdvance(widthOf);
+        const QString shown = calendarCellLines(text, m, width);
+        QCOMPARE(shown.split(QChar(QChar::LineSeparator)), lines);
+        for (const QString& line : lines) {
+            QVERIFY(m.horizontalAdvance(line) <= width);
+        }
+        if (lines.join(QLatin1Char(' ')).size() < text.size()) { // some left out
+            QVERIFY(lines[1].endsWith(QChar(0x2026)));
+        }
+    }
+
+    void headersKeepTheirLinkMark() {
+        const QFontMetrics m(QApplication::font());
+        const QString label = QStringLiteral("Mini-futbol maydoni");
+        const int width = m.horizontalAdvance(QStringLiteral("Mini-futbol"));
+        const QString link = calendarHeaderLine(label, true, m, width);
+        QVERIFY2(link.endsWith(QStringLiteral("  ›")) && link.contains(QChar(0x2026)),
+                 qPrintable(link));
+        QVERIFY(m.horizontalAdvance(link) <= width);
+        QVERIFY(!calendarHeaderLine(label, false, m, width).contains(QStringLiteral("›")));
+        QCOMPARE(calendarHeaderLine(QStringLiteral("10.03"), true, m, 200),
+                 QStringLiteral("10.03  ›"));
     }
 
     // New content with the same text in a narrower column is wrapped again.

@@ -111,7 +111,7 @@ private Q_SLOTS:
         open({});
         // Two rooms, the daily view: one column per room, one row per hour.
         QCOMPARE(grid()->content().columns.size(), 2);
-        QCOMPARE(grid()->content().columns[0].text, QStringLiteral("Ayvon  ›"));
+        QCOMPARE(grid()->content().columns[0].text, QStringLiteral("Ayvon"));
         QCOMPARE(grid()->content().rowLabels.size(), 24);
         QVERIFY(!button(QStringLiteral("bookRange"))->isEnabled());
 
@@ -229,15 +229,15 @@ private Q_SLOTS:
         open({});
         QVERIFY(driver::click(m_view.get(), QStringLiteral("Haftalik")));
         QCOMPARE(grid()->content().columns.size(), 7);
-        QCOMPARE(grid()->content().columns[0].text, QStringLiteral("10.03  ›"));
+        QCOMPARE(grid()->content().columns[0].text, QStringLiteral("10.03"));
         QCOMPARE(button(QStringLiteral("periodDay"))->text(),
                  QStringLiteral("10.03.2026 – 16.03.2026"));
         grid()->horizontalScrollBar()->setValue(grid()->horizontalScrollBar()->maximum());
         QVERIFY(driver::click(m_view.get(), QStringLiteral("Keyingi davr")));
-        QCOMPARE(grid()->content().columns[0].text, QStringLiteral("17.03  ›"));
+        QCOMPARE(grid()->content().columns[0].text, QStringLiteral("17.03"));
         QCOMPARE(grid()->horizontalScrollBar()->value(), 0);
         QVERIFY(driver::click(m_view.get(), QStringLiteral("Bugun")));
-        QCOMPARE(grid()->content().columns[0].text, QStringLiteral("10.03  ›"));
+        QCOMPARE(grid()->content().columns[0].text, QStringLiteral("10.03"));
     }
 };
 
