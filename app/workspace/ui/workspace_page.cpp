@@ -335,6 +335,7 @@ void WorkspacePage::relayout() {
     const int shortest = std::min(window.width(), window.height());
     const WorkspaceLayout next = OwnerWorkspace::decideLayout(m_root.layout(), width(), shortest);
     const bool changed = !(next == m_layout);
+    const bool wideChanged = next.wide != m_layout.wide;
     m_layout = next;
 
     m_menuButton->setVisible(!m_layout.wide);
@@ -351,6 +352,10 @@ void WorkspacePage::relayout() {
     if (changed) {
         refreshGenericPage();
     }
+    if (wideChanged && !m_genericTitle) {
+        // Section pages set their margins and arrangement from the layout.
+        refreshCurrentPage();
+    }
     if (drawerOpen()) {
         m_scrim->setGeometry(rect());
         m_drawer->setGeometry(0, 0, std::min(kDrawerWidth, std::max(0, width() - 56)), height());
@@ -366,7 +371,16 @@ void WorkspacePage::refreshBody() {
     const QString key = m_root.section();
     if (m_page.isNull() || key != m_pageKey) {
         showPage(key);
-    } else if (m_genericTitle) {
+    } else {
+        refreshCurrentPage();
+    }
+}
+
+void WorkspacePage::refreshCurrentPage() {
+    if (m_page.isNull()) {
+        return;
+    }
+    if (m_genericTitle) {
         refreshGenericPage();
     } else if (m_page->metaObject()->indexOfMethod("refresh()") >= 0) {
         QMetaObject::invokeMethod(m_page, "refresh");

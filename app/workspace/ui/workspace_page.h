@@ -76,6 +76,7 @@ private:
     void showPage(const QString& key);
     void placePage();
     QWidget* buildGenericPage(const QString& key);
+    void refreshCurrentPage();
     void refreshGenericPage();
     void selectFromNavigation(const QString& key, bool fromDrawer);
     void selectByNumber(int number);

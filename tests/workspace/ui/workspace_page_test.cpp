@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 
 using workspace_fixture::Account;
 using workspace_fixture::Root;
@@ -64,6 +65,20 @@ struct Screen {
             names << navigation->entry(key)->accessibleName();
         }
         return names;
+    }
+};
+
+// A section page that reports each refresh.
+class LayoutProbe : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    std::function<void()> heard;
+public Q_SLOTS:
+    void refresh() {
+        if (heard) {
+            heard();
+        }
     }
 };
 
@@ -261,6 +276,29 @@ private Q_SLOTS:
 
         QCOMPARE(screen.page.currentPage(), search);
         QCOMPARE(search->text(), QStringLiteral("Ali"));
+    }
+
+    // A section page that arranges itself by the layout hears of a change of
+    // layout at once, not at the next change of the data.
+    void aSectionPageFollowsTheLayout() {
+        Screen screen({}, QSize(1280, 800));
+        QList<bool> seen;
+        screen.page.setSectionPage(QStringLiteral("bookings"), [&](QWidget* parent) {
+            auto* probe = new LayoutProbe(parent);
+            probe->heard = [&] { seen.append(screen.page.currentLayout().wide); };
+            return probe;
+        });
+        screen.workspace.selectSection(QStringLiteral("bookings"));
+        screen.settle();
+        QVERIFY(qobject_cast<LayoutProbe*>(screen.page.currentPage()) != nullptr);
+
+        seen.clear();
+        screen.page.resize(500, 800);
+        QCOMPARE(seen, QList<bool>{false});
+        screen.page.resize(550, 800); // still narrow: nothing to hear
+        QCOMPARE(seen, QList<bool>{false});
+        screen.page.resize(1280, 800);
+        QCOMPARE(seen, (QList<bool>{false, true}));
     }
 
     void drawerOpensFromTheMenuAndClosesEveryWay() {
