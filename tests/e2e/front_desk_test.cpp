@@ -4,7 +4,8 @@
 // details; a guest due today checked in from the desk's arrivals, given an
 // internal note and checked out from the in-house list. Runs under a Secret
 // Service (scripts/test). First of all, every kind of venue opens its desk
-// and calendars, wide and narrow.
+// and calendars, wide and narrow; a booking chosen on the all-venues week
+// opens in its own venue.
 #include "calendar/ui/all_venues_calendar_page.h"
 #include "calendar/ui/calendar_dialogs.h"
 #include "calendar/ui/calendar_grid.h"
@@ -411,6 +412,41 @@ private Q_SLOTS:
                 QCOMPARE(m_root->message(), QString());
             }
         }
+    }
+
+    // A booking chosen on the all-venues week opens in its own venue.
+    void allVenuesWeekOpensABookingInItsVenue() {
+        signIn();
+        QVERIFY(!QTest::currentTestFailed());
+        showWorkspace(QStringLiteral("v-bahor"));
+        m_workspace->selectSection(QStringLiteral("portfolio"));
+        QCoreApplication::processEvents();
+        auto* portfolio = qobject_cast<PortfolioCalendar*>(m_page->currentPage());
+        QVERIFY(portfolio != nullptr);
+
+        // Today's cell of the resort's Lyuks 201, where a guest arrives.
+        CalendarGrid* grid = portfolio->grid();
+        const int row =
+            grid->content().rowLabels.indexOf(QStringLiteral("Zomin resort · Lyuks 201"));
+        QVERIFY(row >= 0);
+        QVERIFY(grid->content().cells[row][0].text != QStringLiteral("—"));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(row, 0).center());
+        QTRY_VERIFY(form(QStringLiteral("Kun tafsilotlari")) != nullptr);
+        auto* list = form(QStringLiteral("Kun tafsilotlari"))
+                         ->findChild<BookingTileList*>(QStringLiteral("dayBookings"));
+        QVERIFY(list != nullptr);
+        QCOMPARE(list->tiles().size(), 1);
+        const QString id = list->tiles().first().key;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(0, 0)).center());
+
+        QTRY_VERIFY(form(QStringLiteral("Bron tafsilotlari")) != nullptr);
+        QCOMPARE(m_root->managementVenue(), QStringLiteral("v-zomin"));
+        QCOMPARE(m_root->section(), QStringLiteral("bookings"));
+        QCOMPARE(value(bookingById(id), QStringLiteral("roomId")), QStringLiteral("r-zomin-201"));
+        QVERIFY(driver::visibleLabelTexts(form(QStringLiteral("Bron tafsilotlari")))
+                    .join(u'\n')
+                    .contains(QStringLiteral("Lyuks 201")));
     }
 
     void guestCheckedInNotedAndCheckedOutFromTheDesk() {
