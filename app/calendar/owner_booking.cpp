@@ -340,6 +340,6 @@ QCoro::Task<bool> saveClosedTime(OwnerMobile& root, const ClosedTimeDraft& draft
 
 QCoro::Task<> afterCalendarSave(OwnerMobile& root, OwnerCalendar& calendar) {
     calendar.clearSelection();
-    root.notifyChanged();
-    co_await root.run([&root]() { return root.reload(); });
+    std::function<QCoro::Task<>()> reload = [&root]() -> QCoro::Task<> { co_await root.reload(); };
+    co_await root.run(std::move(reload));
 }

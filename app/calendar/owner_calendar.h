@@ -139,6 +139,8 @@ public:
     // clock.
     void sync(const OwnerMobile& root);
     void setData(CalendarData data);
+    // The time of now moves on without new data (Tashkent time).
+    void setNow(const QDateTime& tashkentNow) { m_data.now = tashkentNow; }
     const CalendarData& data() const { return m_data; }
     QDateTime now() const { return m_data.now; }
     // 00:00 of the present day.

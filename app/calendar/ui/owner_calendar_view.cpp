@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 using workspace_blocks::currentTheme;
 
@@ -90,6 +91,10 @@ OwnerCalendarView::OwnerCalendarView(OwnerMobile& root, OwnerWorkspace& workspac
     setObjectName(desk ? QStringLiteral("deskCalendar") : QStringLiteral("ownerCalendar"));
     build();
     refresh();
+    auto* clock = new QTimer(this);
+    clock->setInterval(kClockCheckMs);
+    connect(clock, &QTimer::timeout, this, &OwnerCalendarView::followClock);
+    clock->start();
     // The position is restored once the content has its height.
     workspace_blocks::rememberScroll(m_scroll, desk ? QStringLiteral("desk-calendar")
                                                     : QStringLiteral("owner-calendar"));
@@ -170,6 +175,7 @@ void OwnerCalendarView::build() {
         rebuild();
     });
     connect(m_today, &QPushButton::clicked, this, [this] {
+        catchUpClock();
         m_calendar.showToday();
         m_grid->scrollToStart();
         rebuild();
@@ -260,6 +266,18 @@ void OwnerCalendarView::refresh() {
     rebuild();
 }
 
+void OwnerCalendarView::catchUpClock() {
+    m_calendar.setNow(tashkentFromUtc(m_root.now()));
+}
+
+void OwnerCalendarView::followClock() {
+    const QDateTime now = tashkentFromUtc(m_root.now());
+    const QDateTime hour(now.date(), QTime(now.time().hour(), 0), now.timeSpec());
+    if (hour != m_drawnHour && isVisible()) {
+        rebuild();
+    }
+}
+
 void OwnerCalendarView::refreshStyle() {
     if (m_styledAppearance == m_root.appearance()) {
         return;
@@ -296,6 +314,11 @@ void OwnerCalendarView::refreshStyle() {
 }
 
 void OwnerCalendarView::rebuild() {
+    catchUpClock();
+    {
+        const QDateTime now = m_calendar.now();
+        m_drawnHour = QDateTime(now.date(), QTime(now.time().hour(), 0), now.timeSpec());
+    }
     refreshStyle();
     const Translate t = [this](const QString& text) { return m_root.t(text); };
     const auto venue = m_calendar.venue();
@@ -335,7 +358,8 @@ void OwnerCalendarView::rebuild() {
     m_noon->setText(t(QStringLiteral("Kirish va chiqish vaqti 12:00.")));
 
     if (m_calendar.roomPickerShown()) {
-        const QString label = m_calendar.roomPickerLabel(t);
+        // The field translates its own label: it is given the source text.
+        const QString label = m_calendar.roomPickerLabel([](const QString& text) { return text; });
         const QString current = value(selected, QStringLiteral("id"));
         workspace_blocks::Options options;
         QStringList keyParts{label, current};
@@ -450,6 +474,7 @@ void OwnerCalendarView::activateCell(int row, int column) {
         return;
     }
     const CalendarCell cell = m_cells[row][column];
+    catchUpClock();
     const CellAction action = m_calendar.chooseCell(cell.start, cell.room, cell.bookings);
     if (action.kind == CellAction::SelectionStarted || action.kind == CellAction::SelectionEnded) {
         rebuild();
@@ -493,6 +518,7 @@ QCoro::Task<> OwnerCalendarView::showDayBookings(CellAction action) {
 
 QCoro::Task<> OwnerCalendarView::pickPeriodDay() {
     QPointer<OwnerCalendarView> self(this);
+    catchUpClock();
     const QDate initial = m_calendar.anchor().value_or(m_calendar.today()).date();
     const std::optional<QDate> day = co_await chooseDay(m_root, initial, this);
     if (!day || !self) {
@@ -505,6 +531,7 @@ QCoro::Task<> OwnerCalendarView::pickPeriodDay() {
 
 QCoro::Task<> OwnerCalendarView::pickBoundary(bool first) {
     QPointer<OwnerCalendarView> self(this);
+    catchUpClock();
     OwnerMobile& root = m_root;
     const std::optional<QDate> day =
         co_await chooseDay(root, m_calendar.boundaryPickerDay(first).date(), this);
@@ -520,12 +547,14 @@ QCoro::Task<> OwnerCalendarView::pickBoundary(bool first) {
         }
         time = *chosen;
     }
+    catchUpClock(); // the pickers may have stayed open a while
     m_calendar.pickBoundary(first, *day, time);
     m_grid->scrollToStart();
     rebuild();
 }
 
 QCoro::Task<> OwnerCalendarView::book() {
+    catchUpClock();
     if (m_root.busy() || !m_calendar.bookable() || !m_calendar.canStartAction()) {
         co_return;
     }
@@ -539,6 +568,7 @@ QCoro::Task<> OwnerCalendarView::book() {
 }
 
 QCoro::Task<> OwnerCalendarView::closeTime() {
+    catchUpClock();
     if (m_root.busy() || !m_calendar.bookable() || !m_calendar.canStartAction()) {
         co_return;
     }
@@ -552,11 +582,10 @@ QCoro::Task<> OwnerCalendarView::closeTime() {
 }
 
 QCoro::Task<> OwnerCalendarView::finishSave() {
-    // The selection is forgotten, then the dashboard is loaded again so the
-    // new booking shows on the grid.
+    // The selection is forgotten at once, even when the root is still busy
+    // with something else and so will not reload; then the dashboard is
+    // loaded again so the new booking shows on the grid.
     m_calendar.clearSelection();
     rebuild();
-    OwnerMobile& root = m_root;
-    std::function<QCoro::Task<>()> action = [&root]() -> QCoro::Task<> { co_await root.reload(); };
-    co_await root.run(std::move(action));
+    co_await afterCalendarSave(m_root, m_calendar);
 }

@@ -30,6 +30,8 @@ class KeyedSlot;
 class OwnerCalendarView : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int kClockCheckMs = 30 * 1000;
+
     OwnerCalendarView(OwnerMobile& root, OwnerWorkspace& workspace, bool desk,
                       QWidget* parent = nullptr);
 
@@ -47,8 +49,14 @@ public:
 public Q_SLOTS:
     // Reads the root again and updates every element in place.
     void refresh();
+    // Redraws the grid when the Tashkent hour has moved on since it was last
+    // drawn, so cells that began turn to the past; runs every half minute.
+    void followClock();
 
 private:
+    // Brings the calendar's now up to the root's clock. Every action reads
+    // it first: a quiet desk may have had no new data for hours.
+    void catchUpClock();
     void build();
     void rebuild();
     void refreshStyle();
@@ -69,6 +77,7 @@ private:
     QList<QList<CalendarCell>> m_cells;
     QList<CalendarColumn> m_columns;
     QString m_styledAppearance;
+    QDateTime m_drawnHour; // the Tashkent hour the grid was last drawn in
 
     QScrollArea* m_scroll = nullptr;
     QLabel* m_noVenue = nullptr;

@@ -145,6 +145,28 @@ private Q_SLOTS:
         QCOMPARE(m_view->calendar().rangeStart(), std::optional(tashkent(10, 14)));
     }
 
+    // The clock moves on while no new data comes: an hour that has begun
+    // since ignores the click, the grid greys it at its next look at the
+    // clock, and "Bugun" goes to the new day.
+    void theClockMovesOnWithoutNewData() {
+        open({});
+        QDateTime now = fixedNow(); // 10:00
+        root().setClock([&now] { return now; });
+        const QColor past = managementTheme(root().appearance()).colors.surfaceContainerHighest;
+        const auto [row, column] = m_view->cellAt(tashkent(10, 11), QStringLiteral("r1"));
+        QVERIFY(grid()->content().cells[row][column].color != past);
+
+        now = now.addSecs(2 * 3600); // 12:00
+        clickCell(tashkent(10, 11), QStringLiteral("r1"));
+        QVERIFY(!m_view->calendar().rangeStart().has_value());
+        m_view->followClock();
+        QCOMPARE(grid()->content().cells[row][column].color, past);
+
+        now = QDateTime(QDate(2026, 3, 11), QTime(20, 0), Qt::UTC); // 01:00 on the 12th
+        QVERIFY(driver::click(m_view.get(), QStringLiteral("Bugun")));
+        QCOMPARE(m_view->calendar().anchor(), std::optional(tashkent(12, 0)));
+    }
+
     void keyboardMovesTheFocusAndEnterClicks() {
         open({});
         grid()->setFocus();
