@@ -19,6 +19,7 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QSet>
+#include <QTimer>
 
 using workspace_blocks::currentTheme;
 
@@ -248,6 +249,24 @@ FrontDeskPage::FrontDeskPage(OwnerMobile& root, OwnerWorkspace& workspace,
     m_layout->addWidget(m_panes, 1);
     refresh();
     workspace_blocks::rememberScroll(m_roster, QStringLiteral("desk-roster"));
+    auto* clock = new QTimer(this);
+    clock->setInterval(kClockCheckMs);
+    connect(clock, &QTimer::timeout, this, &FrontDeskPage::followClock);
+    clock->start();
+}
+
+namespace {
+
+QDateTime hourOf(const QDateTime& time) {
+    return QDateTime(time.date(), QTime(time.time().hour(), 0), time.timeSpec());
+}
+
+} // namespace
+
+void FrontDeskPage::followClock() {
+    if (hourOf(tashkentFromUtc(m_root.now())) != m_shownHour && isVisible()) {
+        refresh();
+    }
 }
 
 DeskCard* FrontDeskPage::card(const QString& label) const {
@@ -259,6 +278,7 @@ void FrontDeskPage::refresh() {
     const int margin = m_wide && m_wide() ? 16 : 12;
     m_layout->setContentsMargins(margin, margin, margin, margin);
     const QDateTime now = tashkentFromUtc(m_root.now());
+    m_shownHour = hourOf(now);
     const Translate t = [this](const QString& text) { return m_root.t(text); };
     m_title->setText(m_workspace.sectionName(QStringLiteral("dashboard")));
     m_day->setText(frontDeskDayLine(now, t));

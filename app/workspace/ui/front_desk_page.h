@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QFrame>
 #include <QHash>
 #include <QJsonObject>
@@ -94,11 +95,18 @@ public:
     // The card of a block by its untranslated label; null when not shown.
     DeskCard* card(const QString& label) const;
 
+    static constexpr int kClockCheckMs = 30 * 1000;
+
 public Q_SLOTS:
     void refresh();
+    // Refreshes the page when the Tashkent hour has moved on since its last
+    // refresh: a quiet desk gets no new data, yet its day and its lists
+    // follow the clock. Runs every half minute.
+    void followClock();
 
 private:
     OwnerMobile& m_root;
+    QDateTime m_shownHour; // the Tashkent hour of the last refresh
     OwnerWorkspace& m_workspace;
     std::function<bool()> m_wide;
     QVBoxLayout* m_layout = nullptr;

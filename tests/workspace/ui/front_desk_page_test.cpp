@@ -138,6 +138,27 @@ private Q_SLOTS:
         QCOMPARE(openForms().first()->windowTitle(), QStringLiteral("Bron tafsilotlari"));
     }
 
+    // A quiet desk left open overnight moves to the new day by itself.
+    void aQuietDeskFollowsTheClock() {
+        open({booking("arrival", "2026-03-10T23:00:00+05:00", "2026-03-11T01:00:00+05:00",
+                      "confirmed")},
+             1200);
+        QDateTime now(QDate(2026, 3, 10), QTime(5, 0), Qt::UTC);
+        root().setClock([&now] { return now; });
+        auto* day = m_page->findChild<QLabel*>(QStringLiteral("frontDeskDay"));
+        QVERIFY(m_page->card(QStringLiteral("Bugun keladiganlar")) != nullptr);
+        QCOMPARE(m_page->card(QStringLiteral("Bugun keladiganlar"))->rows()->tiles().size(), 1);
+
+        m_page->followClock(); // the same hour: nothing to do
+        QCOMPARE(day->text(), QStringLiteral("Bugun · 10.03.2026"));
+
+        now = QDateTime(QDate(2026, 3, 11), QTime(4, 0), Qt::UTC); // 09:00 on the 11th
+        m_page->followClock();
+        QCOMPARE(day->text(), QStringLiteral("Bugun · 11.03.2026"));
+        DeskCard* arrivals = m_page->card(QStringLiteral("Bugun keladiganlar"));
+        QVERIFY(arrivals == nullptr || arrivals->rows()->tiles().isEmpty());
+    }
+
     void emptyRoster() {
         open({}, 1200);
         for (const QString& label :
