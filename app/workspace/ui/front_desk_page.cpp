@@ -300,6 +300,9 @@ void FrontDeskPage::refresh() {
         }
         m_blocks->insertWidget(i, card);
         card->showBlock(block);
+        // Rows open nothing while the root is busy, so they do not look as
+        // if they would.
+        card->rows()->setEnabled(!m_root.busy());
         card->setVisible(true);
         shown.insert(block.label);
     }

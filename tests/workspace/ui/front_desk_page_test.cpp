@@ -130,8 +130,15 @@ private Q_SLOTS:
         QVERIFY(!latest.contains(QStringLiteral("block")));
         QCOMPARE(latest.first(), QStringLiteral("p13"));
 
-        // A row opens the booking's details.
+        // A row opens the booking's details; while the root is busy the rows
+        // are disabled.
         BookingTileList* rows = m_page->card(QStringLiteral("Bugun keladiganlar"))->rows();
+        root().setBusy(true);
+        root().notifyChanged();
+        QVERIFY(!rows->isEnabled());
+        root().setBusy(false);
+        root().notifyChanged();
+        QVERIFY(rows->isEnabled());
         QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
                           rows->visualRect(rows->model()->index(0, 0)).center());
         QTRY_COMPARE(openForms().size(), 1);
