@@ -199,16 +199,30 @@ class FrontDeskEndToEndTest : public QObject {
         return form(QStringLiteral("Bron tafsilotlari"));
     }
 
+    // Saves the dialog; it closes, and the reload after it leaves no message.
+    void save(OwnerForm* dialog) {
+        QVERIFY(dialog != nullptr);
+        QVERIFY(driver::click(dialog, QStringLiteral("Saqlash")));
+        QTRY_VERIFY_WITH_TIMEOUT(openForms().isEmpty(), 10000);
+        processEventsUntil([this] { return !m_root->busy(); });
+        QCOMPARE(m_root->message(), QString());
+    }
+
+    // Types into the dialog's multi-line field.
+    static void typeText(OwnerForm* dialog, const QString& text) {
+        auto* edit = dialog->findChild<QPlainTextEdit*>();
+        QVERIFY(edit != nullptr);
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+    }
+
     // Presses `action` in the booking's details and saves the dialog that
-    // takes their place; the reload after it leaves no message.
+    // takes their place.
     void runAction(OwnerForm* details, const QString& action) {
         QVERIFY(details != nullptr);
         QVERIFY(driver::click(details, action));
         QTRY_VERIFY(form(action) != nullptr);
-        QVERIFY(driver::click(form(action), QStringLiteral("Saqlash")));
-        QTRY_VERIFY_WITH_TIMEOUT(openForms().isEmpty(), 10000);
-        processEventsUntil([this] { return !m_root->busy(); });
-        QCOMPARE(m_root->message(), QString());
+        save(form(action));
     }
 
 private Q_SLOTS:
@@ -269,10 +283,8 @@ private Q_SLOTS:
         type(dialog, QStringLiteral("firstName"), QStringLiteral("Kamola"));
         type(dialog, QStringLiteral("phone"), QStringLiteral("+998901112299"));
         type(dialog, QStringLiteral("receivedDeposit"), QStringLiteral("500000"));
-        QVERIFY(driver::click(dialog, QStringLiteral("Saqlash")));
-        QTRY_VERIFY_WITH_TIMEOUT(openForms().isEmpty(), 10000);
-        processEventsUntil([this] { return !m_root->busy(); });
-        QCOMPARE(m_root->message(), QString());
+        save(dialog);
+        QVERIFY(!QTest::currentTestFailed());
 
         // The service holds it with the deposit.
         QString id;
@@ -334,14 +346,9 @@ private Q_SLOTS:
         QVERIFY(driver::click(view, QStringLiteral("Vaqtni yopish")));
         QTRY_COMPARE(openForms().size(), 1);
         OwnerForm* dialog = openForms().first();
-        auto* reason = dialog->findChild<QPlainTextEdit*>();
-        QVERIFY(reason != nullptr);
-        reason->setFocus();
-        QTest::keyClicks(reason, QStringLiteral("Tamir"));
-        QVERIFY(driver::click(dialog, QStringLiteral("Saqlash")));
-        QTRY_VERIFY_WITH_TIMEOUT(openForms().isEmpty(), 10000);
-        processEventsUntil([this] { return !m_root->busy(); });
-        QCOMPARE(m_root->message(), QString());
+        typeText(dialog, QStringLiteral("Tamir"));
+        save(dialog);
+        QVERIFY(!QTest::currentTestFailed());
 
         QString id;
         for (const QJsonObject& b : m_root->bookings()) {
@@ -364,10 +371,8 @@ private Q_SLOTS:
         OwnerForm* confirm = form(QStringLiteral("Kalendarni qayta ochish"));
         QVERIFY(driver::visibleLabelTexts(confirm).contains(
             QStringLiteral("Tanlangan vaqtni bron uchun ochasizmi?")));
-        QVERIFY(driver::click(confirm, QStringLiteral("Saqlash")));
-        QTRY_VERIFY_WITH_TIMEOUT(openForms().isEmpty(), 10000);
-        processEventsUntil([this] { return !m_root->busy(); });
-        QCOMPARE(m_root->message(), QString());
+        save(confirm);
+        QVERIFY(!QTest::currentTestFailed());
 
         QTRY_COMPARE_WITH_TIMEOUT(value(bookingById(id), QStringLiteral("status")),
                                   QStringLiteral("cancelled"), 10000);
@@ -481,14 +486,9 @@ private Q_SLOTS:
         QVERIFY(driver::click(details, QStringLiteral("Ichki izoh")));
         QTRY_VERIFY(form(QStringLiteral("Ichki izoh")) != nullptr);
         OwnerForm* note = form(QStringLiteral("Ichki izoh"));
-        auto* edit = note->findChild<QPlainTextEdit*>();
-        QVERIFY(edit != nullptr);
-        edit->setFocus();
-        QTest::keyClicks(edit, QStringLiteral("Kalit berildi"));
-        QVERIFY(driver::click(note, QStringLiteral("Saqlash")));
-        QTRY_VERIFY_WITH_TIMEOUT(openForms().isEmpty(), 10000);
-        processEventsUntil([this] { return !m_root->busy(); });
-        QCOMPARE(m_root->message(), QString());
+        typeText(note, QStringLiteral("Kalit berildi"));
+        save(note);
+        QVERIFY(!QTest::currentTestFailed());
         QTRY_COMPARE(value(bookingById(id), QStringLiteral("operationsNote")),
                      QStringLiteral("Kalit berildi"));
 
