@@ -178,6 +178,7 @@ QPushButton { background: @primary@; color: @onPrimary@; border: none; border-ra
 QPushButton:disabled { background: @disabledFill@; color: @disabledText@; }
 QPushButton[variant="outlined"] { background: transparent; color: @primary@; border: 1px solid @outlineVariant@; }
 QPushButton[variant="tonal"] { background: @secondaryContainer@; color: @onSecondaryContainer@; }
+QPushButton[variant="tonal"]:disabled { background: @disabledFill@; color: @disabledText@; }
 QPushButton[variant="text"], QToolButton { background: transparent; color: @primary@; border: none; }
 QPushButton[variant="outlined"]:hover, QPushButton[variant="text"]:hover, QToolButton:hover { background: @hover@; }
 QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled, QToolButton:disabled { background: transparent; color: @disabledText@; }
