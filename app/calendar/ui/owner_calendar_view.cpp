@@ -11,6 +11,7 @@
 #include "core/ui/material_icons.h"
 #include "workspace/owner_workspace.h"
 #include "workspace/ui/choose_day.h"
+#include "workspace/ui/flow_layout.h"
 #include "workspace/ui/workspace_blocks.h"
 
 #include <QBoxLayout>
@@ -46,19 +47,28 @@ QPushButton* makeButton(const QString& variant, const QString& name, QWidget* pa
     return button;
 }
 
-QWidget* row(const QList<QWidget*>& items, QWidget* parent, bool stretchBeforeLast = false) {
+// A row of controls that wraps onto a new line where the page is too narrow
+// for all of them; with `lastAtEnd`, the last one sits at the right end.
+QWidget* row(const QList<QWidget*>& items, QWidget* parent, bool lastAtEnd = false) {
     auto* box = new QWidget(parent);
-    auto* layout = new QHBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    for (int i = 0; i < items.size(); ++i) {
-        if (stretchBeforeLast && i == items.size() - 1) {
-            layout->addStretch(1);
+    if (lastAtEnd) {
+        auto* layout = new QHBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(8);
+        auto* start = new QWidget(box);
+        auto* flow = new FlowLayout(start, 8, 8);
+        flow->setContentsMargins(0, 0, 0, 0);
+        for (int i = 0; i + 1 < items.size(); ++i) {
+            flow->addWidget(items[i]);
         }
-        layout->addWidget(items[i]);
+        layout->addWidget(start, 1);
+        layout->addWidget(items.last(), 0, Qt::AlignTop);
+        return box;
     }
-    if (!stretchBeforeLast) {
-        layout->addStretch(1);
+    auto* flow = new FlowLayout(box, 8, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* item : items) {
+        flow->addWidget(item);
     }
     return box;
 }
@@ -229,9 +239,8 @@ void OwnerCalendarView::build() {
     m_noRooms = makeLabel(QStringLiteral("message"), nullptr);
     m_noRooms->setObjectName(QStringLiteral("calendarNoRooms"));
     m_legend = new QWidget();
-    auto* legend = new QHBoxLayout(m_legend);
+    auto* legend = new FlowLayout(m_legend, 6, 6);
     legend->setContentsMargins(0, 0, 0, 0);
-    legend->setSpacing(6);
     for (int i = 0; i < 4; ++i) {
         auto* chip = makeLabel(QString(), m_legend);
         chip->setWordWrap(false);
@@ -239,7 +248,6 @@ void OwnerCalendarView::build() {
         legend->addWidget(chip);
         m_legendChips.append(chip);
     }
-    legend->addStretch(1);
     m_grid = new CalendarGrid();
     connect(m_grid, &CalendarGrid::cellActivated, this, &OwnerCalendarView::activateCell);
     connect(m_grid, &CalendarGrid::headerActivated, this, &OwnerCalendarView::activateHeader);

@@ -8,6 +8,7 @@
 #include "core/formatting.h"
 #include "core/management_theme.h"
 #include "core/ui/owner_form.h"
+#include "core/ui/owner_theme.h"
 #include "workspace/owner_workspace.h"
 
 #include "../../workspace/workspace_fixture.h"
@@ -18,6 +19,7 @@
 #include <QHelpEvent>
 #include <QJsonArray>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
@@ -165,6 +167,25 @@ private Q_SLOTS:
         now = QDateTime(QDate(2026, 3, 11), QTime(20, 0), Qt::UTC); // 01:00 on the 12th
         QVERIFY(driver::click(m_view.get(), QStringLiteral("Bugun")));
         QCOMPARE(m_view->calendar().anchor(), std::optional(tashkent(12, 0)));
+    }
+
+    // On a narrow page the controls wrap onto more lines instead of running
+    // off the right edge.
+    void narrowPageWrapsItsControls() {
+        open({});
+        applyTheme(m_view.get(), managementTheme(QStringLiteral("dark")));
+        m_view->resize(420, 900);
+        QTest::qWait(50);
+        QWidget* viewport = m_view->scrollArea()->viewport();
+        for (QPushButton* button : m_view->findChildren<QPushButton*>()) {
+            if (!button->isVisibleTo(m_view.get())) {
+                continue;
+            }
+            const QRect box(button->mapTo(viewport, QPoint()), button->size());
+            QVERIFY2(box.right() < viewport->width(),
+                     qPrintable(button->text() + QStringLiteral(" ends at ") +
+                                QString::number(box.right())));
+        }
     }
 
     void keyboardMovesTheFocusAndEnterClicks() {
