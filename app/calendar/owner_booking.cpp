@@ -324,17 +324,38 @@ QJsonObject ClosedTimeDraft::body() const {
 
 // --- Saving ------------------------------------------------------------------------
 
+namespace {
+
+// The keys of a body, in the order they are sent.
+QStringList keysOf(const QList<std::pair<QString, QJsonValue>>& fields) {
+    QStringList keys;
+    for (const auto& [key, value] : fields) {
+        keys << key;
+    }
+    return keys;
+}
+
+} // namespace
+
 QCoro::Task<bool> saveOwnerBooking(OwnerMobile& root, const OwnerBookingDraft& draft) {
     // The body is read before the first suspension: the dialog may be gone
     // when the answer arrives.
     QJsonObject body = draft.body();
-    co_await root.call(servicePath::bookings(), std::move(body), QStringLiteral("POST"));
+    QStringList order = keysOf(draft.bodyFields());
+    QString path = servicePath::bookings();
+    QString method = QStringLiteral("POST");
+    co_await root.call(std::move(path), std::move(body), std::move(method),
+                       OwnerMobile::kCallTimeout, std::move(order));
     co_return true;
 }
 
 QCoro::Task<bool> saveClosedTime(OwnerMobile& root, const ClosedTimeDraft& draft) {
     QJsonObject body = draft.body();
-    co_await root.call(servicePath::bookings(), std::move(body), QStringLiteral("POST"));
+    QStringList order = keysOf(draft.bodyFields());
+    QString path = servicePath::bookings();
+    QString method = QStringLiteral("POST");
+    co_await root.call(std::move(path), std::move(body), std::move(method),
+                       OwnerMobile::kCallTimeout, std::move(order));
     co_return true;
 }
 

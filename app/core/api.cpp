@@ -157,6 +157,41 @@ QUrl requestUrl(const QString& baseAddress, const QString& path) {
     return url;
 }
 
+namespace {
+
+// The compact JSON of one value: a one-element array without its brackets.
+QByteArray compactValue(const QJsonValue& value) {
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+} // namespace
+
+QByteArray encodeBody(const QJsonObject& body, const QStringList& order) {
+    if (order.isEmpty()) {
+        return QJsonDocument(body).toJson(QJsonDocument::Compact);
+    }
+    QByteArray out("{");
+    const auto add = [&out](const QString& key, const QJsonValue& value) {
+        if (out.size() > 1) {
+            out += ',';
+        }
+        out += compactValue(key) + ':' + compactValue(value);
+    };
+    for (const QString& key : order) {
+        if (body.contains(key)) {
+            add(key, body.value(key));
+        }
+    }
+    for (auto it = body.begin(); it != body.end(); ++it) {
+        if (!order.contains(it.key())) {
+            add(it.key(), it.value());
+        }
+    }
+    out += '}';
+    return out;
+}
+
 QJsonObject decodeBody(const QByteArray& body) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(body, &error);
@@ -380,8 +415,7 @@ QCoro::Task<QJsonObject> send(QNetworkAccessManager* network, ServiceRequest req
     const QByteArray method = request.method.toLatin1();
     QNetworkReply* reply =
         request.body
-            ? network->sendCustomRequest(
-                  http, method, QJsonDocument(*request.body).toJson(QJsonDocument::Compact))
+            ? network->sendCustomRequest(http, method, encodeBody(*request.body, request.bodyOrder))
             : network->sendCustomRequest(http, method);
     ReplyRelease release{reply};
     exchange.watch(reply, request.timeout);

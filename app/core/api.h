@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <QCoroTask>
@@ -103,6 +104,11 @@ QUrl requestUrl(const QString& baseAddress, const QString& path);
 // JSON raises ValidationError with the decoder's text.
 QJsonObject decodeBody(const QByteArray& body);
 
+// A request body as compact JSON. The keys of `order` that the body has come
+// first, in that order, then the others as QJsonDocument writes them; the
+// same JSON either way, for a reader that goes by the key order.
+QByteArray encodeBody(const QJsonObject& body, const QStringList& order = {});
+
 // Judges a complete answer: the record for 200..299, otherwise ApiError with
 // the record's "error" and "code". An "error" or "code" that is present but
 // neither text nor null raises TransportError.
@@ -113,6 +119,7 @@ struct ServiceRequest {
     QUrl url;
     QString method = QStringLiteral("GET");
     std::optional<QJsonObject> body;
+    QStringList bodyOrder; // see encodeBody
     // Sent as "Authorization: Bearer <token>" when not empty.
     QString token;
     // The value of "X-Sadorik-Owner-Type".

@@ -59,11 +59,13 @@ QNetworkAccessManager* OwnerMobile::network() {
 }
 
 QCoro::Task<QJsonObject> OwnerMobile::call(QString path, std::optional<QJsonObject> body,
-                                           QString method, std::chrono::milliseconds timeout) {
+                                           QString method, std::chrono::milliseconds timeout,
+                                           QStringList bodyOrder) {
     api::ServiceRequest request;
     request.url = api::requestUrl(api::serviceBaseAddress(), path);
     request.method = std::move(method);
     request.body = std::move(body);
+    request.bodyOrder = std::move(bodyOrder);
     request.token = m_token;
     request.scope = apiScope();
     request.timeout = timeout;

@@ -202,10 +202,13 @@ public:
     // the answer's record for 200..299; raises ApiError for any other status,
     // ValidationError for an answer that is not UTF-8 JSON (or too large, or an
     // unusable base address), TransportError when the exchange itself fails.
-    // Several calls may be in flight at once.
+    // Several calls may be in flight at once. `bodyOrder` lists keys that the
+    // body writes first, in that order (api::encodeBody).
+    static constexpr std::chrono::milliseconds kCallTimeout = std::chrono::seconds(35);
     QCoro::Task<QJsonObject> call(QString path, std::optional<QJsonObject> body = std::nullopt,
                                   QString method = QStringLiteral("GET"),
-                                  std::chrono::milliseconds timeout = std::chrono::seconds(35));
+                                  std::chrono::milliseconds timeout = kCallTimeout,
+                                  QStringList bodyOrder = {});
 
     // Runs an action of the root screen with the busy flag and the message
     // line: ignored while another runs; a failure becomes the message line

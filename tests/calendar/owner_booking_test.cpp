@@ -1,8 +1,16 @@
 #include "calendar/owner_booking.h"
 #include "core/api.h"
 #include "core/formatting.h"
+#include "core/owner_mobile.h"
+#include "core/platform.h"
 
+#include "loopback_server.h"
+#include "task_wait.h"
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -375,6 +383,48 @@ private Q_SLOTS:
         QCOMPARE(body.value("end").toString(), QStringLiteral("2026-03-16T07:00:00.000Z"));
         QCOMPARE(body.value("calendarBlock"), QJsonValue(true));
         QCOMPARE(body.value("note").toString(), QStringLiteral("Ta‘mir ishlari"));
+    }
+
+    // Both saves reach the service with their keys in the stated order.
+    void savesSendTheKeysInOrder() {
+        LoopbackServer server;
+        QList<QByteArray> seen;
+        server.server().route(QStringLiteral("/api/owner/bookings"),
+                              [&seen](const QHttpServerRequest& request) {
+                                  seen.append(request.body());
+                                  return QHttpServerResponse(QJsonObject{{"ok", true}});
+                              });
+        QVERIFY(server.listen());
+        const QByteArray previous = qgetenv("SADORIK_SERVICE_URL");
+        qputenv("SADORIK_SERVICE_URL", server.url().toString().toUtf8());
+        Platform platform;
+        OwnerMobile root(platform);
+
+        OwnerBookingDraft booking = teahouseDraft();
+        booking.setText("firstName", "Ali");
+        booking.setText("phone", "901234567");
+        ClosedTimeDraft closed(teahouse(), "r1", tk(2026, 3, 16, 10), tk(2026, 3, 16, 12));
+        closed.setReason("Ta‘mir");
+        QVERIFY(awaitResult(saveOwnerBooking(root, booking)));
+        QVERIFY(awaitResult(saveClosedTime(root, closed)));
+        qputenv("SADORIK_SERVICE_URL", previous);
+
+        QCOMPARE(seen.size(), 2);
+        const QList<QStringList> expected{keys(booking.bodyFields()), keys(closed.bodyFields())};
+        for (int i = 0; i < 2; ++i) {
+            QStringList order;
+            for (const QString& key : expected[i]) {
+                order << QStringLiteral("\"%1\":").arg(key);
+            }
+            qsizetype at = 0;
+            for (const QString& key : order) {
+                const qsizetype found = seen[i].indexOf(key.toUtf8(), at);
+                QVERIFY2(found >= at, qPrintable(key + QStringLiteral(" in ") + seen[i]));
+                at = found;
+            }
+            QCOMPARE(QJsonDocument::fromJson(seen[i]).object(),
+                     i == 0 ? booking.body() : closed.body());
+        }
     }
 
     void wholeNumbers() {

@@ -9,6 +9,7 @@
 
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
@@ -394,6 +395,31 @@ private Q_SLOTS:
         const QString got = api::serviceBaseAddress();
         qputenv("SADORIK_SERVICE_URL", old);
         QCOMPARE(got, expected);
+    }
+
+    // A body written in a given key order is the same JSON, keys in order.
+    void encodesABodyInOrder_data() {
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("as QJsonDocument writes it")
+            << QStringList{}
+            << QByteArray("{\"a\":1,\"b\":\"x\",\"q\\\"k\":[1,{\"z\":null}],\"z\":true}");
+        QTest::newRow("stated keys first, absent ones skipped")
+            << QStringList{"z", "missing", "q\"k", "b"}
+            << QByteArray("{\"z\":true,\"q\\\"k\":[1,{\"z\":null}],\"b\":\"x\",\"a\":1}");
+    }
+    void encodesABodyInOrder() {
+        QFETCH(QStringList, order);
+        QFETCH(QByteArray, expected);
+        QJsonObject inner;
+        inner.insert(QStringLiteral("z"), QJsonValue::Null);
+        QJsonArray list;
+        list.append(1);
+        list.append(inner);
+        const QJsonObject body{{"b", "x"}, {"a", 1}, {"z", true}, {"q\"k", list}};
+        const QByteArray encoded = api::encodeBody(body, order);
+        QCOMPARE(encoded, expected);
+        QCOMPARE(QJsonDocument::fromJson(encoded).object(), body);
     }
 
     // Answers of a real HTTP server, through the root's call.
