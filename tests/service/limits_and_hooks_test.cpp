@@ -36,9 +36,9 @@ private:
     DemoService service;
     QString owner;
 
-    bool fault(const QJsonObject& spec) {
+    bool fault(const QJsonObject& hook) {
         const auto r = service.request("POST", service.url().resolved(QUrl("/test-hooks/fault")),
-                                       QJsonDocument(spec).toJson(QJsonDocument::Compact));
+                                       QJsonDocument(hook).toJson(QJsonDocument::Compact));
         return r.status == 200;
     }
 
