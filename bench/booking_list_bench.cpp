@@ -10,8 +10,8 @@
 namespace {
 
 const char* const kStatuses[] = {"pending", "confirmed", "completed", "cancelled", "rejected"};
-const char* const kNames[] = {"Jasur Ergashev", "Dilnoza Saidova", "Otabek Nazarov",
-                              "Gulnora Karimova", "Rustam Aliyev", "Malika Yusupova"};
+const char* const kNames[] = {"Jasur Ergashev",   "Dilnoza Saidova", "Otabek Nazarov",
+                              "Gulnora Karimova", "Rustam Aliyev",   "Malika Yusupova"};
 
 QList<QJsonObject> generated(int count) {
     QList<QJsonObject> bookings;

@@ -4,9 +4,8 @@
 // grid without any. The whole grid is drawn (the viewport is as wide as every
 // column), into an image the size of the widget: painted again, after the same
 // content is set again, and for the first time.
-#include "calendar/all_venues_calendar.h"
-#include "calendar/owner_calendar.h"
 #include "calendar/ui/calendar_grid.h"
+#include "calendar_bench_data.h"
 
 #include <QApplication>
 #include <QImage>
@@ -20,87 +19,7 @@
 
 namespace {
 
-const QDateTime kNow(QDate(2026, 3, 10), QTime(10, 0), Qt::UTC); // Tashkent time
-
-QString iso(const QDateTime& tashkent) {
-    return tashkent.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral("+05:00");
-}
-
-QJsonArray rooms(const QString& venue, int count) {
-    QJsonArray out;
-    for (int i = 0; i < count; ++i) {
-        out.append(QJsonObject{{"id", QStringLiteral("%1-r%2").arg(venue).arg(i)},
-                               {"name", QStringLiteral("Xona %1").arg(i + 1)}});
-    }
-    return out;
-}
-
-QJsonObject booking(const QString& venue, const QString& room, const QDateTime& start,
-                    const QDateTime& end, int n) {
-    static const char* statuses[] = {"confirmed", "pending", "completed", "cancelled"};
-    return {{"id", QStringLiteral("b%1").arg(n)},
-            {"venueId", venue},
-            {"roomId", room},
-            {"start", iso(start)},
-            {"end", iso(end)},
-            {"status", QString::fromLatin1(statuses[n % 4])},
-            {"source", n % 5 == 0 ? "owner" : "customer"}};
-}
-
-CalendarData resort(bool dense) {
-    CalendarData d;
-    d.scope = QStringLiteral("resort");
-    d.canBook = true;
-    d.now = kNow;
-    d.venues = {QJsonObject{{"id", "v1"}, {"name", "Resort"}, {"rooms", rooms("v1", 60)}}};
-    int n = 0;
-    for (int r = 0; dense && r < 60; ++r) {
-        for (int night = 0; night < 30; night += 2) {
-            const QDateTime start = QDateTime(kNow.date().addDays(night), QTime(12, 0), Qt::UTC);
-            d.bookings.append(
-                booking("v1", QStringLiteral("v1-r%1").arg(r), start, start.addDays(1), n++));
-        }
-    }
-    return d;
-}
-
-CalendarData teahouseWeek(bool dense) {
-    CalendarData d;
-    d.scope = QStringLiteral("choyxona");
-    d.canBook = true;
-    d.now = kNow;
-    d.venues = {QJsonObject{{"id", "v1"}, {"name", "Choyxona"}, {"rooms", rooms("v1", 3)}}};
-    int n = 0;
-    for (int hour = 0; dense && hour < 24 * 7; ++hour) {
-        const QDateTime start = QDateTime(kNow.date(), QTime(0, 0), Qt::UTC).addSecs(hour * 3600);
-        d.bookings.append(booking("v1", "v1-r0", start, start.addSecs(3600), n++));
-        d.bookings.append(booking("v1", "v1-r1", start, start.addSecs(3600), n++));
-    }
-    return d;
-}
-
-AllVenuesData portfolio(bool dense) {
-    AllVenuesData d;
-    d.now = kNow;
-    int n = 0;
-    for (int v = 0; v < 50; ++v) {
-        const QString id = QStringLiteral("v%1").arg(v);
-        d.venues.append(QJsonObject{{"id", id},
-                                    {"name", QStringLiteral("Venue %1").arg(v)},
-                                    {"managementType", v % 2 ? "resort" : "choyxona"},
-                                    {"rooms", rooms(id, 20)}});
-        for (int r = 0; dense && r < 20; ++r) {
-            for (int day = 0; day < 7; day += 2) {
-                const QDateTime start = QDateTime(kNow.date().addDays(day), QTime(12, 0), Qt::UTC);
-                d.bookings.append(booking(id, QStringLiteral("%1-r%2").arg(id).arg(r), start,
-                                          start.addDays(1), n++));
-            }
-        }
-    }
-    return d;
-}
-
-const Translate kText = [](const QString& text) { return text; };
+using namespace calendar_bench;
 
 QColor toneColor(const CalendarCell& cell) {
     switch (cell.tone) {
@@ -207,7 +126,7 @@ void paint(benchmark::State& state, const CalendarGrid::Content& content, bool s
 
 void BM_ResortMonthPaint(benchmark::State& state) {
     OwnerCalendar calendar;
-    calendar.setData(resort(state.range(0) != 0));
+    calendar.setData(resort(60, state.range(0) != 0));
     paint(state, ownerContent(calendar));
     state.SetLabel(state.range(0) ? "60 rooms x 30 nights, 900 bookings"
                                   : "60 rooms x 30 nights, empty");
@@ -234,7 +153,7 @@ BENCHMARK(BM_AllVenuesWeekPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_ResortMonthScreenPaint(benchmark::State& state) {
     OwnerCalendar calendar;
-    calendar.setData(resort(state.range(0) != 0));
+    calendar.setData(resort(60, state.range(0) != 0));
     paint(state, ownerContent(calendar), true);
     state.SetLabel(state.range(0) ? "60 rooms x 30 nights, 900 bookings, 800 px shown"
                                   : "60 rooms x 30 nights, empty, 800 px shown");
@@ -245,7 +164,7 @@ BENCHMARK(BM_ResortMonthScreenPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMilliseco
 // that has never been painted.
 void BM_ResortMonthScreenRefresh(benchmark::State& state) {
     OwnerCalendar calendar;
-    calendar.setData(resort(state.range(0) != 0));
+    calendar.setData(resort(60, state.range(0) != 0));
     paint(state, ownerContent(calendar), true, Paint::Refresh);
     state.SetLabel(state.range(0) ? "60 x 30, 900 bookings, set again and painted, 800 px"
                                   : "60 x 30, empty, set again and painted, 800 px");
@@ -254,7 +173,7 @@ BENCHMARK(BM_ResortMonthScreenRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillise
 
 void BM_ResortMonthScreenFirst(benchmark::State& state) {
     OwnerCalendar calendar;
-    calendar.setData(resort(state.range(0) != 0));
+    calendar.setData(resort(60, state.range(0) != 0));
     paint(state, ownerContent(calendar), true, Paint::First);
     state.SetLabel(state.range(0) ? "60 x 30, 900 bookings, first paint, 800 px"
                                   : "60 x 30, empty, first paint, 800 px");
