@@ -1,11 +1,11 @@
-// The calendar and the front desk against the demo service, through the real
-// widgets: two nights booked on the dacha with a deposit show on the grid and
-// in the roster; an hour closed on a teahouse room is reopened from its
-// details; a guest due today checked in from the desk's arrivals, given an
-// internal note and checked out from the in-house list. Runs under a Secret
-// Service (scripts/test). First of all, every kind of venue opens its desk
-// and calendars, wide and narrow; a booking chosen on the all-venues week
-// opens in its own venue.
+// The calendars and the front desk against the demo service, through the
+// real widgets: every kind of venue opens its desk and calendars, wide and
+// narrow; two teahouse hours and two dacha nights are booked from the grid
+// with a deposit and show on the grid and in the roster; an hour closed on a
+// teahouse room is reopened from its details; a booking chosen on the
+// all-venues week opens in its own venue; a guest due today is checked in
+// from the desk's arrivals, given an internal note and checked out from the
+// in-house list. Runs under a Secret Service (scripts/test).
 #include "calendar/ui/all_venues_calendar_page.h"
 #include "calendar/ui/calendar_dialogs.h"
 #include "calendar/ui/calendar_grid.h"
@@ -249,6 +249,58 @@ private Q_SLOTS:
         m_platform.reset();
         m_demo.reset();
         m_config.reset();
+    }
+
+    // Two free hours of a teahouse room picked with two clicks and booked
+    // for a walk-in customer with a deposit.
+    void teahouseHoursBookedFromTheGrid() {
+        signIn();
+        QVERIFY(!QTest::currentTestFailed());
+        showWorkspace(QStringLiteral("v-bahor"));
+        OwnerCalendarView* view = calendarView();
+        QVERIFY(view != nullptr);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(driver::click(view, QStringLiteral("Keyingi davr")));
+        }
+        const QString room = value(view->calendar().rooms().first(), QStringLiteral("id"));
+        const QDateTime day = *view->calendar().anchor();
+        QDateTime start;
+        for (int hour = 9; hour < 21 && !start.isValid(); ++hour) {
+            const QDateTime at = day.addSecs(hour * 3600);
+            if (cellEmpty(view, at, room) && cellEmpty(view, at.addSecs(3600), room)) {
+                start = at;
+            }
+        }
+        QVERIFY(start.isValid());
+        const QDateTime end = start.addSecs(2 * 3600);
+        clickCell(view, start, room);
+        clickCell(view, end, room);
+        QCOMPARE(view->calendar().rangeStart(), std::optional(start));
+        QCOMPARE(view->calendar().rangeEnd(), std::optional(end));
+
+        QVERIFY(driver::click(view, QStringLiteral("Bronlash")));
+        QTRY_VERIFY(form(QStringLiteral("Bronlash")) != nullptr);
+        OwnerForm* dialog = form(QStringLiteral("Bronlash"));
+        type(dialog, QStringLiteral("firstName"), QStringLiteral("Sardor"));
+        type(dialog, QStringLiteral("phone"), QStringLiteral("+998901234567"));
+        type(dialog, QStringLiteral("receivedDeposit"), QStringLiteral("1000"));
+        save(dialog);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(!view->calendar().rangeStart().has_value());
+
+        // On the grid in the owner's colour, and held with the deposit.
+        const auto [row, column] = view->cellAt(start, room);
+        const CalendarGrid::Cell& cell = view->grid()->content().cells[row][column];
+        QCOMPARE(cell.text, timeText(start) + QStringLiteral(" – ") + timeText(end));
+        QCOMPARE(cell.color, managementTheme(m_root->appearance()).colors.tertiaryContainer);
+        bool listed = false;
+        for (const QJsonObject& b : m_root->bookings()) {
+            listed = listed || (value(b, QStringLiteral("source")) == QStringLiteral("owner") &&
+                                bookingDate(b, QStringLiteral("start")) == start &&
+                                number(record(b.value(QStringLiteral("manual"))),
+                                       QStringLiteral("receivedDeposit")) == 1000);
+        }
+        QVERIFY(listed);
     }
 
     void twoDachaNightsWithADepositReachTheGridAndTheRoster() {
