@@ -280,8 +280,7 @@ void OwnerCalendarView::catchUpClock() {
 
 void OwnerCalendarView::followClock() {
     const QDateTime now = tashkentFromUtc(m_root.now());
-    const QDateTime hour(now.date(), QTime(now.time().hour(), 0), now.timeSpec());
-    if (hour != m_drawnHour && isVisible()) {
+    if (at(now, now.time().hour()) != m_drawnHour && isVisible()) {
         rebuild();
     }
 }
@@ -323,10 +322,7 @@ void OwnerCalendarView::refreshStyle() {
 
 void OwnerCalendarView::rebuild() {
     catchUpClock();
-    {
-        const QDateTime now = m_calendar.now();
-        m_drawnHour = QDateTime(now.date(), QTime(now.time().hour(), 0), now.timeSpec());
-    }
+    m_drawnHour = at(m_calendar.now(), m_calendar.now().time().hour());
     refreshStyle();
     const Translate t = [this](const QString& text) { return m_root.t(text); };
     const auto venue = m_calendar.venue();

@@ -255,16 +255,9 @@ FrontDeskPage::FrontDeskPage(OwnerMobile& root, OwnerWorkspace& workspace,
     clock->start();
 }
 
-namespace {
-
-QDateTime hourOf(const QDateTime& time) {
-    return QDateTime(time.date(), QTime(time.time().hour(), 0), time.timeSpec());
-}
-
-} // namespace
-
 void FrontDeskPage::followClock() {
-    if (hourOf(tashkentFromUtc(m_root.now())) != m_shownHour && isVisible()) {
+    const QDateTime now = tashkentFromUtc(m_root.now());
+    if (at(now, now.time().hour()) != m_shownHour && isVisible()) {
         refresh();
     }
 }
@@ -278,7 +271,7 @@ void FrontDeskPage::refresh() {
     const int margin = m_wide && m_wide() ? 16 : 12;
     m_layout->setContentsMargins(margin, margin, margin, margin);
     const QDateTime now = tashkentFromUtc(m_root.now());
-    m_shownHour = hourOf(now);
+    m_shownHour = at(now, now.time().hour());
     const Translate t = [this](const QString& text) { return m_root.t(text); };
     m_title->setText(m_workspace.sectionName(QStringLiteral("dashboard")));
     m_day->setText(frontDeskDayLine(now, t));
