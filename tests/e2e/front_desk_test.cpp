@@ -23,7 +23,6 @@
 #include "shell/ui/workspace_page.h"
 
 #include "app_harness.h"
-#include "task_wait.h"
 #include "widget_driver.h"
 
 #include <QApplication>
@@ -175,7 +174,8 @@ class FrontDeskEndToEndTest : public QObject {
         QVERIFY(dialog != nullptr);
         QVERIFY(driver::click(dialog, QStringLiteral("Saqlash")));
         QTRY_VERIFY_WITH_TIMEOUT(openForms().isEmpty(), 10000);
-        processEventsUntil([this] { return !m_root->busy(); });
+        // The reload, and the screen update it brings.
+        m_app->settle();
         QCOMPARE(m_root->message(), QString());
     }
 

@@ -169,7 +169,7 @@ private Q_SLOTS:
 
     void staffChangesTheTemporaryPassword() {
         open(true);
-        QVERIFY(driver::click(m_page, QStringLiteral("Xodim sifatida kirish")));
+        press(QStringLiteral("Xodim sifatida kirish"));
         QCOMPARE(title(), QStringLiteral("Xodim hisobiga kirish"));
         type(QStringLiteral("Login"), QStringLiteral("kassir"));
         type(QStringLiteral("Parol"), QStringLiteral("vaqtincha123"));
@@ -204,7 +204,7 @@ private Q_SLOTS:
 
     void staffGivesUpThePasswordChange() {
         open(true);
-        QVERIFY(driver::click(m_page, QStringLiteral("Xodim sifatida kirish")));
+        press(QStringLiteral("Xodim sifatida kirish"));
         type(QStringLiteral("Login"), QStringLiteral("kassir"));
         type(QStringLiteral("Parol"), QStringLiteral("vaqtincha123"));
         press(QStringLiteral("Kirish"));

@@ -47,6 +47,7 @@ void AppHarness::startProgram(QSize size, bool withInstallIdentity) {
     m_root->initState();
     processEventsUntil([this] { return m_root->ready() && !m_root->busy(); },
                        "the program's start-up");
+    settle();
 }
 
 void AppHarness::stopProgram() {
@@ -116,7 +117,8 @@ bool AppHarness::openSection(const QString& key) {
 }
 
 bool AppHarness::settle() {
-    // An action starts at once; its answer comes later.
+    // An action starts at once; its answer comes later. The screen follows
+    // the root once per turn of the event loop, so one more turn shows it.
     processEventsUntil([this] { return !m_root->busy(); }, "the running action to end");
     QCoreApplication::processEvents();
     return true;

@@ -96,7 +96,9 @@ OwnerForm* waitForForm(const QString& title, int timeoutMs) {
         }
         return nullptr;
     };
-    QTest::qWaitFor([&] { return titled() != nullptr; }, timeoutMs);
+    if (!QTest::qWaitFor([&] { return titled() != nullptr; }, timeoutMs)) {
+        return nullptr;
+    }
     return titled();
 }
 
