@@ -6,6 +6,7 @@
 #include "context.h"
 #include "http_server.h"
 #include "storage.h"
+#include "venues.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -148,7 +149,8 @@ QJsonObject buildDashboard(ServiceContext& ctx, const Actor& actor) {
         categories.append(
             QJsonObject{{QStringLiteral("id"), cats.value(0).toString()},
                         {QStringLiteral("name"), cats.value(1).toString()},
-                        {QStringLiteral("managementType"), cats.value(2).toString()}});
+                        {QStringLiteral("managementType"), cats.value(2).toString()},
+                        {QStringLiteral("base"), cats.value(2).toString()}});
     }
     d.insert(QStringLiteral("categories"), categories);
 
@@ -180,6 +182,7 @@ QJsonObject buildDashboard(ServiceContext& ctx, const Actor& actor) {
         o.insert(QStringLiteral("archived"), v.value(7).toBool());
         o.insert(QStringLiteral("draft"), v.value(8).toBool());
         o.insert(QStringLiteral("demo"), v.value(9).toBool());
+        o.insert(QStringLiteral("adOffers"), adOffers(v.value(3).toString()));
         if (actor.isStaff()) {
             o.insert(QStringLiteral("permissions"), QJsonArray::fromStringList(perms));
         }

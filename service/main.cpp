@@ -11,6 +11,7 @@
 #include "sign_in.h"
 #include "storage.h"
 #include "test_hooks.h"
+#include "venues.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -168,13 +169,16 @@ int main(int argc, char* argv[]) {
     registerSignInRoutes(router, ctx);
     registerDashboardRoutes(router, ctx);
     registerBookingRoutes(router, ctx);
+    registerVenueRoutes(router, ctx);
     registerTelegramBotPage(server, ctx);
+    registerVenuePages(server, ctx);
     server.setBeforeEach([&ctx] { settleBookings(ctx); });
 
     std::unique_ptr<TestHooks> hooks;
     if (parser.isSet(hooksOption)) {
         hooks = std::make_unique<TestHooks>(clock);
         server.setTestHooks(hooks.get());
+        registerVenueTestHooks(*hooks, ctx);
     }
 
     say(QStringLiteral("Yolvora demo service: %1/api/owner/ (database %2)")

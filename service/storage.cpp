@@ -166,6 +166,23 @@ const char* const kSchema[] = {
         at TEXT NOT NULL,
         ref TEXT NOT NULL DEFAULT '',
         amount INTEGER NOT NULL))",
+    // Advertising bought, one row per client request id (a repeat charges nothing).
+    R"(CREATE TABLE IF NOT EXISTS ad_purchases (
+        request_id TEXT NOT NULL,
+        owner_id INTEGER NOT NULL,
+        venue_id TEXT NOT NULL,
+        plan TEXT NOT NULL,
+        price INTEGER NOT NULL,
+        days INTEGER NOT NULL,
+        ends TEXT NOT NULL,
+        at TEXT NOT NULL,
+        PRIMARY KEY (owner_id, request_id)))",
+    // Venues registered by the owners, one per client request id.
+    R"(CREATE TABLE IF NOT EXISTS venue_requests (
+        request_id TEXT NOT NULL,
+        owner_id INTEGER NOT NULL,
+        venue_id TEXT NOT NULL,
+        PRIMARY KEY (owner_id, request_id)))",
     // Who did what to which object; read by the personnel screen's audit log.
     R"(CREATE TABLE IF NOT EXISTS audit (
         id INTEGER PRIMARY KEY,

@@ -86,6 +86,11 @@ QJsonObject TestHooks::control(const QHttpServerRequest& request, const QString&
         }
         return {{QStringLiteral("now"), isoUtc(m_clock.now())}};
     }
+    for (const auto& [name, run] : m_actions) {
+        if (action == name && !isGet) {
+            return run(body);
+        }
+    }
     if (action == QLatin1String("fault") && !isGet) {
         Fault f;
         f.path = body.value(QStringLiteral("path")).toString();
@@ -123,4 +128,9 @@ QJsonObject TestHooks::control(const QHttpServerRequest& request, const QString&
     }
     throw ApiFailure(404, QStringLiteral("So‘ralgan manzil topilmadi."),
                      QStringLiteral("NOT_FOUND"));
+}
+
+void TestHooks::addAction(const QString& name,
+                          std::function<QJsonObject(const QJsonObject&)> action) {
+    m_actions.append({name, std::move(action)});
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class Clock;
@@ -37,8 +38,12 @@ public:
 
     std::optional<Fault> take(const QString& method, const QString& path);
     QJsonObject control(const QHttpServerRequest& request, const QString& action);
+    // A further control request POST /test-hooks/<name> served by `action`
+    // with the request's JSON body.
+    void addAction(const QString& name, std::function<QJsonObject(const QJsonObject&)> action);
 
 private:
     Clock& m_clock;
     QList<Fault> m_faults;
+    QList<QPair<QString, std::function<QJsonObject(const QJsonObject&)>>> m_actions;
 };
