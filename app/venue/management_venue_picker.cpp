@@ -63,6 +63,3 @@ VenuePickerContent venuePickerContent(const OwnerMobile& root) {
                               root.message());
 }
 
-QString venueSetUpUnavailable() {
-    return QStringLiteral("Yangi muassasa qo‘shish hozircha mavjud emas.");
-}

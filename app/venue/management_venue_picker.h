@@ -49,6 +49,3 @@ VenuePickerContent venuePickerContent(const QList<QJsonObject>& venues, bool sta
                                       const QString& message);
 VenuePickerContent venuePickerContent(const OwnerMobile& root);
 
-// The notice shown by "Muassasa qo‘shish" while registering a venue is not
-// available in this version (source text).
-QString venueSetUpUnavailable();

@@ -5,6 +5,7 @@
 #include "core/owner_mobile.h"
 #include "core/ui/language_menu.h"
 #include "core/ui/owner_icons.h"
+#include "venue/ui/management_venue_setup_dialog.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -221,7 +222,7 @@ VenuePickerPage::VenuePickerPage(OwnerMobile& root, QWidget* parent)
     m_add->setObjectName(QStringLiteral("addVenue"));
     m_add->setIconSize(QSize(scaled(20), scaled(20)));
     connect(m_add, &QPushButton::clicked, this,
-            [this] { Q_EMIT m_root.notice(m_root.t(venueSetUpUnavailable())); });
+            [this] { addManagementVenue(m_root); });
     items->addWidget(m_add, 0, Qt::AlignLeft);
 
     m_progress = new QProgressBar(column);

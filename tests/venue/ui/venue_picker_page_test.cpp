@@ -157,7 +157,8 @@ private Q_SLOTS:
         QSignalSpy notices(&root(), &OwnerMobile::notice);
         QVERIFY(driver::click(&page(), kAdd));
         QCOMPARE(notices.size(), 1);
-        QCOMPARE(notices[0][0].toString(), root().t(venueSetUpUnavailable()));
+        // The fixture's dashboard holds no categories to register a venue under.
+        QCOMPARE(notices[0][0].toString(), root().t(QStringLiteral("Muassasa turlari yuklanmadi.")));
         QVERIFY(root().managementVenue().isEmpty());
     }
 
