@@ -396,9 +396,9 @@ void ManagementVenueDetails::refresh() {
         replaceIn(m_upperSlot, m_upper, upper);
         buildLowerFields();
     }
+    layOutGrid();
     const bool enabled = inputsEnabled();
-    const bool prices = !m_root.isStaff() ||
-                        venue.value(QStringLiteral("permissions")).toArray().contains(QStringLiteral("price.edit"));
+    const bool prices = m_root.permit(venue, QStringLiteral("price.edit"));
     for (QWidget* slot : {m_upper, m_lower}) {
         for (QLineEdit* edit : slot->findChildren<QLineEdit*>()) {
             const bool price = edit->objectName() == u"capacity" || edit->objectName() == u"price";
@@ -408,7 +408,6 @@ void ManagementVenueDetails::refresh() {
             edit->setEnabled(enabled);
         }
     }
-    layOutGrid();
     rebuildDynamic();
 }
 
