@@ -3,7 +3,10 @@
 // Service (scripts/test).
 #include "core/records.h"
 #include "core/ui/owner_form.h"
+#include "venue/ui/management_venue_details_view.h"
+#include "venue/ui/management_venue_tabs_view.h"
 #include "venue/ui/owner_location_picker.h"
+#include "venue/ui/venue_advertising_tab.h"
 
 #include "app_harness.h"
 #include "task_wait.h"
@@ -11,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QJsonArray>
 #include <QTest>
 
@@ -32,6 +36,20 @@ OwnerLocationPicker* waitForPicker() {
         },
         10000);
     return found;
+}
+
+QJsonObject venueById(OwnerMobile& root, const QString& id) {
+    for (const QJsonObject& v : root.allOwnedVenues()) {
+        if (value(v, QStringLiteral("id")) == id) {
+            return v;
+        }
+    }
+    return {};
+}
+
+bool enabledButton(const QWidget* root, const QString& text) {
+    QAbstractButton* button = driver::visibleButton(root, text);
+    return button != nullptr && button->isEnabled();
 }
 
 QComboBox* comboNamed(QWidget* root, const QString& name) {
@@ -121,6 +139,80 @@ private Q_SLOTS:
         QCOMPARE(value(venue, QStringLiteral("managementType")), QStringLiteral("dacha"));
         QCOMPARE(venue.value(QStringLiteral("amenities")).toArray(), QJsonArray{QStringLiteral("Sauna")});
         QCOMPARE(m_app->root().scope(), QStringLiteral("dacha"));
+    }
+
+    // The teahouse's tabs in a window of their own, over the signed-in program.
+    std::unique_ptr<ManagementVenueTabs> openTabs() {
+        m_app->startProgram(QSize(1200, 900));
+        if (!m_app->signIn(QStringLiteral("demo"), QStringLiteral("demo12345")) ||
+            !m_app->openVenue(QStringLiteral("v-bahor"))) {
+            return nullptr;
+        }
+        auto tabs = std::make_unique<ManagementVenueTabs>(m_app->root(), QStringLiteral("v-bahor"),
+                                                          VenueTabParts{}, nullptr);
+        tabs->resize(900, 1000);
+        tabs->show();
+        return tabs;
+    }
+
+    void changeTheDescriptionAndSeeItAfterTheReload() {
+        auto tabs = openTabs();
+        QVERIFY(tabs != nullptr);
+        auto* details = qobject_cast<ManagementVenueDetails*>(tabs->page(VenueTab::Details));
+        QVERIFY(details != nullptr);
+        auto* description = details->findChild<QPlainTextEdit*>(QStringLiteral("description"));
+        QVERIFY(description != nullptr);
+        description->setFocus();
+        description->selectAll();
+        QTest::keyClicks(description, QStringLiteral("Yangi tavsif"));
+        QTRY_VERIFY(enabledButton(details, QStringLiteral("Saqlash")));
+        QVERIFY(driver::click(details, QStringLiteral("Saqlash")));
+        QTRY_VERIFY_WITH_TIMEOUT(!details->saving() && !m_app->root().busy(), 15000);
+        QCOMPARE(details->error(), QString());
+        QCOMPARE(value(venueById(m_app->root(), QStringLiteral("v-bahor")), QStringLiteral("description")),
+                 QStringLiteral("Yangi tavsif"));
+        QVERIFY(!details->form().dirty());
+        QCOMPARE(details->findChild<QPlainTextEdit*>(QStringLiteral("description"))->toPlainText(),
+                 QStringLiteral("Yangi tavsif"));
+    }
+
+    void aLocationChangeWaitsForTheAdministrator() {
+        auto tabs = openTabs();
+        QVERIFY(tabs != nullptr);
+        auto* details = qobject_cast<ManagementVenueDetails*>(tabs->page(VenueTab::Details));
+        QTRY_VERIFY(enabledButton(details, QStringLiteral("Xaritadan belgilash")));
+        QVERIFY(driver::click(details, QStringLiteral("Xaritadan belgilash")));
+        OwnerLocationPicker* picker = waitForPicker();
+        QVERIFY(picker != nullptr);
+        QCOMPARE(picker->map()->zoom(), 16);
+        SlippyMap* map = picker->map();
+        QTest::mouseClick(map, Qt::LeftButton, {}, map->rect().center() + QPoint(60, 40));
+        QVERIFY(driver::click(picker, QStringLiteral("Nuqtani tanlash")));
+        QTRY_VERIFY_WITH_TIMEOUT(details->findChild<QLabel*>(QStringLiteral("locationPending")) != nullptr &&
+                                     details->findChild<QLabel*>(QStringLiteral("locationPending"))->isVisible(),
+                                 15000);
+        QCOMPARE(value(venueById(m_app->root(), QStringLiteral("v-bahor")),
+                       QStringLiteral("locationRequestStatus")),
+                 QStringLiteral("pending"));
+        QTRY_VERIFY(driver::visibleButton(details, QStringLiteral("Xaritadan belgilash")) != nullptr &&
+                    !driver::visibleButton(details, QStringLiteral("Xaritadan belgilash"))->isEnabled());
+    }
+
+    void buyAnAdvertisementFromTheWallet() {
+        auto tabs = openTabs();
+        QVERIFY(tabs != nullptr);
+        const double before = m_app->root().dashboard()->value(QStringLiteral("wallet")).toObject()
+                                  .value(QStringLiteral("balance")).toDouble();
+        tabs->choose(3);
+        auto* ads = qobject_cast<VenueAdvertisingTab*>(tabs->page(VenueTab::Advertising));
+        QVERIFY(ads != nullptr);
+        QTRY_VERIFY(enabledButton(ads, QStringLiteral("Reklamani faollashtirish")));
+        QVERIFY(driver::click(ads, QStringLiteral("Reklamani faollashtirish")));
+        QTRY_VERIFY_WITH_TIMEOUT(ads->findChild<QLabel*>(QStringLiteral("advertisementActive")) != nullptr, 15000);
+        QCOMPARE(ads->error(), QString());
+        const double after = m_app->root().dashboard()->value(QStringLiteral("wallet")).toObject()
+                                 .value(QStringLiteral("balance")).toDouble();
+        QCOMPARE(after, before - 50000);
     }
 };
 
