@@ -146,11 +146,10 @@ QJsonObject buildDashboard(ServiceContext& ctx, const Actor& actor) {
         QStringLiteral("SELECT id, name, management_type FROM categories ORDER BY position"));
     while (cats.next()) {
         categoryNames.insert(cats.value(0).toString(), cats.value(1).toString());
-        categories.append(
-            QJsonObject{{QStringLiteral("id"), cats.value(0).toString()},
-                        {QStringLiteral("name"), cats.value(1).toString()},
-                        {QStringLiteral("managementType"), cats.value(2).toString()},
-                        {QStringLiteral("base"), cats.value(2).toString()}});
+        categories.append(QJsonObject{{QStringLiteral("id"), cats.value(0).toString()},
+                                      {QStringLiteral("name"), cats.value(1).toString()},
+                                      {QStringLiteral("managementType"), cats.value(2).toString()},
+                                      {QStringLiteral("base"), cats.value(2).toString()}});
     }
     d.insert(QStringLiteral("categories"), categories);
 

@@ -34,14 +34,20 @@ const QStringList kBases{QStringLiteral("choyxona"), QStringLiteral("dacha"),
                          QStringLiteral("sport"),    QStringLiteral("entertainment")};
 
 // The fields of a venue's profile that an edit may carry.
-const QStringList kEditable{
-    QStringLiteral("name"),         QStringLiteral("area"),
-    QStringLiteral("legalName"),    QStringLiteral("contactPhone"),
-    QStringLiteral("description"),  QStringLiteral("visitFormats"),
-    QStringLiteral("propertyDetails"), QStringLiteral("capacity"),
-    QStringLiteral("price"),        QStringLiteral("amenities"),
-    QStringLiteral("stayServices"), QStringLiteral("nextHourDiscount"),
-    QStringLiteral("arrivalPoint"), QStringLiteral("hours")};
+const QStringList kEditable{QStringLiteral("name"),
+                            QStringLiteral("area"),
+                            QStringLiteral("legalName"),
+                            QStringLiteral("contactPhone"),
+                            QStringLiteral("description"),
+                            QStringLiteral("visitFormats"),
+                            QStringLiteral("propertyDetails"),
+                            QStringLiteral("capacity"),
+                            QStringLiteral("price"),
+                            QStringLiteral("amenities"),
+                            QStringLiteral("stayServices"),
+                            QStringLiteral("nextHourDiscount"),
+                            QStringLiteral("arrivalPoint"),
+                            QStringLiteral("hours")};
 
 bool isClub(const QString& type) {
     return type == QLatin1String("gaming") || type == QLatin1String("entertainment") ||
@@ -124,8 +130,8 @@ QJsonObject propertyDetails(const QJsonValue& v) {
         const char* key;
         qint64 lowest, highest;
     };
-    for (const Range& r : {Range{"roomCount", 1, 200}, Range{"floorArea", 1, 100000},
-                           Range{"bathrooms", 0, 200}}) {
+    for (const Range& r :
+         {Range{"roomCount", 1, 200}, Range{"floorArea", 1, 100000}, Range{"bathrooms", 0, 200}}) {
         const QString key = QString::fromLatin1(r.key);
         if (in.contains(key)) {
             out.insert(key, integerField(in, key, r.lowest, r.highest));
@@ -279,8 +285,8 @@ public:
         }
         for (auto it = r.body.begin(); it != r.body.end(); ++it) {
             if (!kEditable.contains(it.key())) {
-                failField(QStringLiteral("«%1» maydonini bu yerda o‘zgartirib bo‘lmaydi.")
-                              .arg(it.key()));
+                failField(
+                    QStringLiteral("«%1» maydonini bu yerda o‘zgartirib bo‘lmaydi.").arg(it.key()));
             }
         }
         const QJsonObject& b = r.body;
@@ -314,9 +320,8 @@ public:
                              boundedText(b, QStringLiteral("description"), 4000, false));
         }
         if (b.contains(QStringLiteral("visitFormats"))) {
-            const QJsonArray formats =
-                textList(b.value(QStringLiteral("visitFormats")), QStringLiteral("visitFormats"),
-                         4, 20);
+            const QJsonArray formats = textList(b.value(QStringLiteral("visitFormats")),
+                                                QStringLiteral("visitFormats"), 4, 20);
             if (formats.isEmpty()) {
                 failField(QStringLiteral("Kamida bitta tashrif turini tanlang."));
             }
@@ -353,7 +358,8 @@ public:
                              arrivalPoint(b.value(QStringLiteral("arrivalPoint"))));
         }
         if (b.contains(QStringLiteral("hours"))) {
-            v.details.insert(QStringLiteral("hours"), openingHours(b.value(QStringLiteral("hours"))));
+            v.details.insert(QStringLiteral("hours"),
+                             openingHours(b.value(QStringLiteral("hours"))));
         }
         if (b.contains(QStringLiteral("capacity")) || b.contains(QStringLiteral("price"))) {
             if (a.isStaff() && !c.accounts.permits(a, v.id, QStringLiteral("price.edit"))) {
@@ -365,10 +371,10 @@ public:
             if (!room.next()) {
                 failConflict(QStringLiteral("Muassasada xona yo‘q."), QStringLiteral("NO_ROOM"));
             }
-            const qint64 capacity = integerField(b, QStringLiteral("capacity"), 1, 30,
-                                                 room.value(1).toLongLong());
-            const qint64 price = integerField(b, QStringLiteral("price"), 0, 1000000000,
-                                              room.value(2).toLongLong());
+            const qint64 capacity =
+                integerField(b, QStringLiteral("capacity"), 1, 30, room.value(1).toLongLong());
+            const qint64 price =
+                integerField(b, QStringLiteral("price"), 0, 1000000000, room.value(2).toLongLong());
             c.db.run(QStringLiteral("UPDATE rooms SET capacity = ?, price = ? WHERE id = ?"),
                      {capacity, price, room.value(0).toString()});
         }
@@ -429,9 +435,10 @@ public:
                              QStringLiteral("REQUEST_REUSED"));
             }
             // The same purchase again: answered as the first time, nothing charged.
-            return {200, {{QStringLiteral("plan"), plan},
-                          {QStringLiteral("ends"), done.value(2).toString()},
-                          {QStringLiteral("repeated"), true}}};
+            return {200,
+                    {{QStringLiteral("plan"), plan},
+                     {QStringLiteral("ends"), done.value(2).toString()},
+                     {QStringLiteral("repeated"), true}}};
         }
         if (v.draft || v.archived) {
             failConflict(QStringLiteral("Qoralama yoki arxivdagi joyni reklama qilib bo‘lmaydi."),
@@ -482,8 +489,7 @@ public:
                                      {QStringLiteral("ends"), endsText}});
         saveDetails(v);
         c.accounts.audit(a, v.id, QStringLiteral("advertisement.bought"), QStringLiteral("venue"),
-                         v.id,
-                         {{QStringLiteral("plan"), plan}, {QStringLiteral("price"), price}});
+                         v.id, {{QStringLiteral("plan"), plan}, {QStringLiteral("price"), price}});
         return {200, {{QStringLiteral("plan"), plan}, {QStringLiteral("ends"), endsText}}};
     }
 
@@ -522,18 +528,18 @@ public:
         const auto [lat, lon] = point(r.body);
         const bool dacha = base == QLatin1String("dacha");
         const qint64 capacity = integerField(r.body, QStringLiteral("capacity"), 1,
-                                             dacha                              ? 30
+                                             dacha                             ? 30
                                              : base == QLatin1String("gaming") ? 50
-                                                                                : 500);
+                                                                               : 500);
         const qint64 price = integerField(r.body, QStringLiteral("price"), 0, 1000000000);
         QString kind;
-        const QStringList kinds = base == QLatin1String("gaming")
-                                      ? QStringList{QStringLiteral("pc"),
-                                                    QStringLiteral("playstation")}
-                                  : base == QLatin1String("resort")
-                                      ? QStringList{QStringLiteral("room"), QStringLiteral("suite"),
-                                                    QStringLiteral("cottage")}
-                                      : QStringList{};
+        const QStringList kinds =
+            base == QLatin1String("gaming")
+                ? QStringList{QStringLiteral("pc"), QStringLiteral("playstation")}
+            : base == QLatin1String("resort")
+                ? QStringList{QStringLiteral("room"), QStringLiteral("suite"),
+                              QStringLiteral("cottage")}
+                : QStringList{};
         if (!kinds.isEmpty()) {
             kind = textField(r.body, QStringLiteral("roomKind"));
             if (!kinds.contains(kind)) {
@@ -672,8 +678,7 @@ QJsonArray adOffers(const QString& venueType) {
                            {QStringLiteral("price"), price}};
     };
     if (venueType == QLatin1String("dacha") || venueType == QLatin1String("resort")) {
-        return {offer("boost", 7, 70000), offer("recommend", 14, 150000),
-                offer("top", 7, 190000)};
+        return {offer("boost", 7, 70000), offer("recommend", 14, 150000), offer("top", 7, 190000)};
     }
     if (venueType == QLatin1String("choyxona")) {
         return {offer("boost", 7, 50000), offer("recommend", 7, 80000), offer("top", 7, 120000)};
@@ -706,9 +711,9 @@ void registerVenueRoutes(Router& router, ServiceContext& ctx) {
 void registerVenuePages(DemoHttpServer& server, ServiceContext& ctx) {
     server.addPage(QStringLiteral("/qr-stand.html"),
                    [&ctx](const QHttpServerRequest& request, const QString& rest) -> PageResponse {
-                       const QString id = QUrlQuery(request.url())
-                                              .queryItemValue(QStringLiteral("place"),
-                                                              QUrl::FullyDecoded);
+                       const QString id =
+                           QUrlQuery(request.url())
+                               .queryItemValue(QStringLiteral("place"), QUrl::FullyDecoded);
                        const auto venue = publicVenue(ctx, id);
                        if (!rest.isEmpty() || !venue) {
                            return notFound();
@@ -726,9 +731,9 @@ void registerVenuePages(DemoHttpServer& server, ServiceContext& ctx) {
     // Registered last: "/" answers only the place page itself.
     server.addPage(QStringLiteral("/"),
                    [&ctx](const QHttpServerRequest& request, const QString& rest) -> PageResponse {
-                       const QString id = QUrlQuery(request.url())
-                                              .queryItemValue(QStringLiteral("place"),
-                                                              QUrl::FullyDecoded);
+                       const QString id =
+                           QUrlQuery(request.url())
+                               .queryItemValue(QStringLiteral("place"), QUrl::FullyDecoded);
                        const auto venue = publicVenue(ctx, id);
                        if (!rest.isEmpty() || !venue) {
                            return notFound();
@@ -747,8 +752,8 @@ void registerVenueTestHooks(TestHooks& hooks, ServiceContext& ctx) {
         const QString id = body.value(QStringLiteral("venueId")).toString();
         const QString decision = body.value(QStringLiteral("decision")).toString();
         Transaction tx(ctx.db);
-        QSqlQuery q = ctx.db.run(
-            QStringLiteral("SELECT owner_id, details FROM venues WHERE id = ?"), {id});
+        QSqlQuery q =
+            ctx.db.run(QStringLiteral("SELECT owner_id, details FROM venues WHERE id = ?"), {id});
         if (!q.next()) {
             failNotFound(QStringLiteral("Muassasa topilmadi."));
         }

@@ -108,7 +108,8 @@ ArrivalPoint venueArrivalPoint(const QJsonObject& venue) {
     const QJsonValue v = venue.value(QStringLiteral("arrivalPoint"));
     if (v.isObject()) {
         const QJsonObject o = v.toObject();
-        if (o.value(QStringLiteral("lat")).isDouble() && o.value(QStringLiteral("lon")).isDouble()) {
+        if (o.value(QStringLiteral("lat")).isDouble() &&
+            o.value(QStringLiteral("lon")).isDouble()) {
             a.point = GeoPoint{o.value(QStringLiteral("lat")).toDouble(),
                                o.value(QStringLiteral("lon")).toDouble()};
         }
@@ -216,13 +217,14 @@ void VenueDetailsForm::setArrivalPoint(std::optional<GeoPoint> point) {
 }
 
 void VenueDetailsForm::setArrivalLabel(const QString& label) {
-    m_arrival.label = label == u"Avtoturargoh" ? QStringLiteral("Avtoturargoh")
-                                               : QStringLiteral("Darvoza");
+    m_arrival.label =
+        label == u"Avtoturargoh" ? QStringLiteral("Avtoturargoh") : QStringLiteral("Darvoza");
 }
 
 QJsonObject VenueDetailsForm::saveBody() const {
     const auto changed = [this](const QString& key) {
-        return m_saved.contains(key) && value(m_draft, key).trimmed() != value(m_saved, key).trimmed();
+        return m_saved.contains(key) &&
+               value(m_draft, key).trimmed() != value(m_saved, key).trimmed();
     };
     QJsonObject body;
     if (changed(kFormats)) {
@@ -243,13 +245,15 @@ QJsonObject VenueDetailsForm::saveBody() const {
             QJsonObject details;
             for (int i = 0; i < 3; ++i) {
                 if (!text(property[i]).trimmed().isEmpty()) {
-                    details.insert(property[i], integer(m_draft, property[i], lowest[i], highest[i]));
+                    details.insert(property[i],
+                                   integer(m_draft, property[i], lowest[i], highest[i]));
                 }
             }
             body.insert(QStringLiteral("propertyDetails"), details);
         }
         if (changed(QStringLiteral("capacity"))) {
-            body.insert(QStringLiteral("capacity"), integer(m_draft, QStringLiteral("capacity"), 1, 30));
+            body.insert(QStringLiteral("capacity"),
+                        integer(m_draft, QStringLiteral("capacity"), 1, 30));
         }
         if (changed(QStringLiteral("price"))) {
             body.insert(QStringLiteral("price"),
@@ -266,9 +270,8 @@ QJsonObject VenueDetailsForm::saveBody() const {
         body.insert(QStringLiteral("nextHourDiscount"),
                     integer(m_draft, QStringLiteral("nextHourDiscount"), 0, 50));
     }
-    if (m_scope.staysByNight() &&
-        (m_arrival.point != m_savedArrival.point ||
-         (m_arrival.point && m_arrival.label != m_savedArrival.label))) {
+    if (m_scope.staysByNight() && (m_arrival.point != m_savedArrival.point ||
+                                   (m_arrival.point && m_arrival.label != m_savedArrival.label))) {
         if (m_arrival.point) {
             body.insert(QStringLiteral("arrivalPoint"),
                         QJsonObject{{QStringLiteral("lat"), m_arrival.point->lat},
@@ -307,7 +310,8 @@ bool locationChanged(const std::optional<GeoPoint>& location, const GeoPoint& pi
 }
 
 bool offersQrStand(const QJsonObject& venue) {
-    if (venue.value(QStringLiteral("demo")).toBool() || venue.value(QStringLiteral("draft")).toBool() ||
+    if (venue.value(QStringLiteral("demo")).toBool() ||
+        venue.value(QStringLiteral("draft")).toBool() ||
         venue.value(QStringLiteral("archived")).toBool()) {
         return false;
     }
@@ -325,9 +329,10 @@ QString venueStatusLine(const QJsonObject& venue, const std::function<QString(co
     if (!publicId.isEmpty()) {
         parts.append(t(QStringLiteral("9 xonali ID")) + QStringLiteral(" · ") + publicId);
     }
-    parts.append(t(venue.value(QStringLiteral("draft")).toBool()      ? QStringLiteral("Qoralama")
-                   : venue.value(QStringLiteral("archived")).toBool() ? QStringLiteral("Arxivda")
-                                                                      : QStringLiteral("Ko‘rinadi")));
+    parts.append(t(venue.value(QStringLiteral("draft")).toBool() ? QStringLiteral("Qoralama")
+                   : venue.value(QStringLiteral("archived")).toBool()
+                       ? QStringLiteral("Arxivda")
+                       : QStringLiteral("Ko‘rinadi")));
     return parts.join(QStringLiteral("  ·  "));
 }
 

@@ -62,4 +62,3 @@ VenuePickerContent venuePickerContent(const OwnerMobile& root) {
     return venuePickerContent(root.allOwnedVenues(), root.isStaff(), root.dashboard(), root.busy(),
                               root.message());
 }
-

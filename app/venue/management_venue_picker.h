@@ -48,4 +48,3 @@ VenuePickerContent venuePickerContent(const QList<QJsonObject>& venues, bool sta
                                       const std::optional<QJsonObject>& dashboard, bool busy,
                                       const QString& message);
 VenuePickerContent venuePickerContent(const OwnerMobile& root);
-

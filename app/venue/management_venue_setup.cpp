@@ -7,13 +7,18 @@
 #include <QJsonArray>
 
 const QStringList& amenitySuggestions() {
-    static const QStringList list{
-        QStringLiteral("Wi-Fi"),          QStringLiteral("Kompyuter"),
-        QStringLiteral("TV"),             QStringLiteral("PlayStation 5"),
-        QStringLiteral("Konditsioner"),   QStringLiteral("Sauna"),
-        QStringLiteral("Yozgi basseyn"),  QStringLiteral("Qishki basseyn"),
-        QStringLiteral("Yozgi oshxona"),  QStringLiteral("Ayvon"),
-        QStringLiteral("Avtoturargoh"),   QStringLiteral("Hayvonlar bilan kirish")};
+    static const QStringList list{QStringLiteral("Wi-Fi"),
+                                  QStringLiteral("Kompyuter"),
+                                  QStringLiteral("TV"),
+                                  QStringLiteral("PlayStation 5"),
+                                  QStringLiteral("Konditsioner"),
+                                  QStringLiteral("Sauna"),
+                                  QStringLiteral("Yozgi basseyn"),
+                                  QStringLiteral("Qishki basseyn"),
+                                  QStringLiteral("Yozgi oshxona"),
+                                  QStringLiteral("Ayvon"),
+                                  QStringLiteral("Avtoturargoh"),
+                                  QStringLiteral("Hayvonlar bilan kirish")};
     return list;
 }
 
@@ -107,10 +112,18 @@ int VenueSetupForm::capacityLimit() const {
 }
 
 QStringList venueSetupOrder() {
-    return {QStringLiteral("requestId"), QStringLiteral("categoryId"), QStringLiteral("name"),
-            QStringLiteral("area"),      QStringLiteral("legalName"),  QStringLiteral("roomName"),
-            QStringLiteral("lat"),       QStringLiteral("lon"),        QStringLiteral("capacity"),
-            QStringLiteral("price"),     QStringLiteral("roomKind"),   QStringLiteral("amenities"),
+    return {QStringLiteral("requestId"),
+            QStringLiteral("categoryId"),
+            QStringLiteral("name"),
+            QStringLiteral("area"),
+            QStringLiteral("legalName"),
+            QStringLiteral("roomName"),
+            QStringLiteral("lat"),
+            QStringLiteral("lon"),
+            QStringLiteral("capacity"),
+            QStringLiteral("price"),
+            QStringLiteral("roomKind"),
+            QStringLiteral("amenities"),
             QStringLiteral("propertyDetails")};
 }
 

@@ -45,7 +45,8 @@ QUrl placeLink(const QString& venueId, const QString& baseAddress) {
     url.setFragment(QString());
     QUrlQuery query;
     // Encoded here so that "&", "=", "+" and "#" of an id stay inside the value.
-    query.addQueryItem(QStringLiteral("place"), QString::fromLatin1(QUrl::toPercentEncoding(venueId)));
+    query.addQueryItem(QStringLiteral("place"),
+                       QString::fromLatin1(QUrl::toPercentEncoding(venueId)));
     url.setQuery(query);
     return url;
 }
@@ -73,8 +74,8 @@ QString newRequestId() {
 
 QPointF worldPixel(const GeoPoint& point, double zoom) {
     const double world = kTileSize * std::exp2(zoom);
-    const double lat = std::clamp(point.lat, -kMercatorLimit, kMercatorLimit) *
-                       std::numbers::pi / 180.0;
+    const double lat =
+        std::clamp(point.lat, -kMercatorLimit, kMercatorLimit) * std::numbers::pi / 180.0;
     const double x = (point.lon + 180.0) / 360.0 * world;
     const double y =
         (1.0 - std::log(std::tan(lat) + 1.0 / std::cos(lat)) / std::numbers::pi) / 2.0 * world;

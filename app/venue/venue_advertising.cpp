@@ -5,13 +5,12 @@
 #include "venue/owner_location.h"
 
 const QList<AdPlan>& adPlans() {
-    static const QList<AdPlan> plans{
-        {QStringLiteral("boost"), QStringLiteral("Yuqoriga ko‘tarish"),
-         QStringLiteral("Joylar katalogining yuqori qismida")},
-        {QStringLiteral("recommend"), QStringLiteral("Tavsiya"),
-         QStringLiteral("Bosh sahifadagi tavsiyalar ichida")},
-        {QStringLiteral("top"), QStringLiteral("TOP joy"),
-         QStringLiteral("Katalog tepasida va bosh sahifada")}};
+    static const QList<AdPlan> plans{{QStringLiteral("boost"), QStringLiteral("Yuqoriga ko‘tarish"),
+                                      QStringLiteral("Joylar katalogining yuqori qismida")},
+                                     {QStringLiteral("recommend"), QStringLiteral("Tavsiya"),
+                                      QStringLiteral("Bosh sahifadagi tavsiyalar ichida")},
+                                     {QStringLiteral("top"), QStringLiteral("TOP joy"),
+                                      QStringLiteral("Katalog tepasida va bosh sahifada")}};
     return plans;
 }
 

@@ -44,7 +44,7 @@ QJsonValue VenueHours::body() const {
 }
 
 const QStringList& weekdayNames() {
-    static const QStringList names{QStringLiteral("Dushanba"),  QStringLiteral("Seshanba"),
+    static const QStringList names{QStringLiteral("Dushanba"),   QStringLiteral("Seshanba"),
                                    QStringLiteral("Chorshanba"), QStringLiteral("Payshanba"),
                                    QStringLiteral("Juma"),       QStringLiteral("Shanba"),
                                    QStringLiteral("Yakshanba")};

@@ -14,8 +14,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPlainTextEdit>
 #include <QJsonArray>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <memory>
@@ -137,7 +137,8 @@ private Q_SLOTS:
         }
         QCOMPARE(value(venue, QStringLiteral("name")), QStringLiteral("Tepa dachasi"));
         QCOMPARE(value(venue, QStringLiteral("managementType")), QStringLiteral("dacha"));
-        QCOMPARE(venue.value(QStringLiteral("amenities")).toArray(), QJsonArray{QStringLiteral("Sauna")});
+        QCOMPARE(venue.value(QStringLiteral("amenities")).toArray(),
+                 QJsonArray{QStringLiteral("Sauna")});
         QCOMPARE(m_app->root().scope(), QStringLiteral("dacha"));
     }
 
@@ -169,7 +170,8 @@ private Q_SLOTS:
         QVERIFY(driver::click(details, QStringLiteral("Saqlash")));
         QTRY_VERIFY_WITH_TIMEOUT(!details->saving() && !m_app->root().busy(), 15000);
         QCOMPARE(details->error(), QString());
-        QCOMPARE(value(venueById(m_app->root(), QStringLiteral("v-bahor")), QStringLiteral("description")),
+        QCOMPARE(value(venueById(m_app->root(), QStringLiteral("v-bahor")),
+                       QStringLiteral("description")),
                  QStringLiteral("Yangi tavsif"));
         QVERIFY(!details->form().dirty());
         QCOMPARE(details->findChild<QPlainTextEdit*>(QStringLiteral("description"))->toPlainText(),
@@ -188,30 +190,41 @@ private Q_SLOTS:
         SlippyMap* map = picker->map();
         QTest::mouseClick(map, Qt::LeftButton, {}, map->rect().center() + QPoint(60, 40));
         QVERIFY(driver::click(picker, QStringLiteral("Nuqtani tanlash")));
-        QTRY_VERIFY_WITH_TIMEOUT(details->findChild<QLabel*>(QStringLiteral("locationPending")) != nullptr &&
-                                     details->findChild<QLabel*>(QStringLiteral("locationPending"))->isVisible(),
-                                 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            details->findChild<QLabel*>(QStringLiteral("locationPending")) != nullptr &&
+                details->findChild<QLabel*>(QStringLiteral("locationPending"))->isVisible(),
+            15000);
         QCOMPARE(value(venueById(m_app->root(), QStringLiteral("v-bahor")),
                        QStringLiteral("locationRequestStatus")),
                  QStringLiteral("pending"));
-        QTRY_VERIFY(driver::visibleButton(details, QStringLiteral("Xaritadan belgilash")) != nullptr &&
-                    !driver::visibleButton(details, QStringLiteral("Xaritadan belgilash"))->isEnabled());
+        QTRY_VERIFY(
+            driver::visibleButton(details, QStringLiteral("Xaritadan belgilash")) != nullptr &&
+            !driver::visibleButton(details, QStringLiteral("Xaritadan belgilash"))->isEnabled());
     }
 
     void buyAnAdvertisementFromTheWallet() {
         auto tabs = openTabs();
         QVERIFY(tabs != nullptr);
-        const double before = m_app->root().dashboard()->value(QStringLiteral("wallet")).toObject()
-                                  .value(QStringLiteral("balance")).toDouble();
+        const double before = m_app->root()
+                                  .dashboard()
+                                  ->value(QStringLiteral("wallet"))
+                                  .toObject()
+                                  .value(QStringLiteral("balance"))
+                                  .toDouble();
         tabs->choose(3);
         auto* ads = qobject_cast<VenueAdvertisingTab*>(tabs->page(VenueTab::Advertising));
         QVERIFY(ads != nullptr);
         QTRY_VERIFY(enabledButton(ads, QStringLiteral("Reklamani faollashtirish")));
         QVERIFY(driver::click(ads, QStringLiteral("Reklamani faollashtirish")));
-        QTRY_VERIFY_WITH_TIMEOUT(ads->findChild<QLabel*>(QStringLiteral("advertisementActive")) != nullptr, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            ads->findChild<QLabel*>(QStringLiteral("advertisementActive")) != nullptr, 15000);
         QCOMPARE(ads->error(), QString());
-        const double after = m_app->root().dashboard()->value(QStringLiteral("wallet")).toObject()
-                                 .value(QStringLiteral("balance")).toDouble();
+        const double after = m_app->root()
+                                 .dashboard()
+                                 ->value(QStringLiteral("wallet"))
+                                 .toObject()
+                                 .value(QStringLiteral("balance"))
+                                 .toDouble();
         QCOMPARE(after, before - 50000);
     }
 };

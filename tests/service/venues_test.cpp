@@ -63,17 +63,16 @@ private slots:
     }
 
     void patchChangesTheProfileAndIsAudited() {
-        auto r = service.call("PATCH", "venues/v-chorvoq",
-                              {{"description", "  Yangi tavsif  "},
-                               {"propertyDetails", QJsonObject{{"roomCount", 5}, {"floorArea", 220}}},
-                               {"capacity", 14},
-                               {"price", 1700000},
-                               {"stayServices",
-                                QJsonArray{QJsonObject{{"name", "Sauna"}, {"price", 50000}}}},
-                               {"arrivalPoint",
-                                QJsonObject{{"lat", 41.6}, {"lon", 70.0}, {"label", "Avtoturargoh"}}},
-                               {"hours", QJsonValue(QJsonValue::Null)}},
-                              owner);
+        auto r = service.call(
+            "PATCH", "venues/v-chorvoq",
+            {{"description", "  Yangi tavsif  "},
+             {"propertyDetails", QJsonObject{{"roomCount", 5}, {"floorArea", 220}}},
+             {"capacity", 14},
+             {"price", 1700000},
+             {"stayServices", QJsonArray{QJsonObject{{"name", "Sauna"}, {"price", 50000}}}},
+             {"arrivalPoint", QJsonObject{{"lat", 41.6}, {"lon", 70.0}, {"label", "Avtoturargoh"}}},
+             {"hours", QJsonValue(QJsonValue::Null)}},
+            owner);
         QCOMPARE(r.status, 200);
         const QJsonObject v = findVenue(dashboard(owner), "v-chorvoq");
         QCOMPARE(v.value("description").toString(), QStringLiteral("Yangi tavsif"));
@@ -88,7 +87,8 @@ private slots:
         QVERIFY(v.value("hours").isNull());
 
         const QJsonObject hours{
-            {"hours", QJsonArray{QJsonValue(QJsonValue::Null), QJsonObject{{"open", "09:30"}, {"close", "23:00"}},
+            {"hours", QJsonArray{QJsonValue(QJsonValue::Null),
+                                 QJsonObject{{"open", "09:30"}, {"close", "23:00"}},
                                  QJsonValue(QJsonValue::Null), QJsonValue(QJsonValue::Null),
                                  QJsonValue(QJsonValue::Null), QJsonValue(QJsonValue::Null),
                                  QJsonObject{{"open", "10:00"}, {"close", "10:00"}}}}};
@@ -104,19 +104,21 @@ private slots:
                                   << QJsonObject{{"hours", QJsonArray{1, 2, 3, 4, 5, 6}}} << 422;
         QTest::newRow("bad clock")
             << "v-bahor"
-            << QJsonObject{{"hours", QJsonArray{QJsonObject{{"open", "25:00"}, {"close", "10:00"}},
-                                                QJsonValue(QJsonValue::Null), QJsonValue(QJsonValue::Null),
-                                                QJsonValue(QJsonValue::Null), QJsonValue(QJsonValue::Null),
-                                                QJsonValue(QJsonValue::Null), QJsonValue(QJsonValue::Null)}}}
+            << QJsonObject{{"hours",
+                            QJsonArray{QJsonObject{{"open", "25:00"}, {"close", "10:00"}},
+                                       QJsonValue(QJsonValue::Null), QJsonValue(QJsonValue::Null),
+                                       QJsonValue(QJsonValue::Null), QJsonValue(QJsonValue::Null),
+                                       QJsonValue(QJsonValue::Null), QJsonValue(QJsonValue::Null)}}}
             << 422;
         QTest::newRow("no room count")
-            << "v-chorvoq" << QJsonObject{{"propertyDetails", QJsonObject{{"roomCount", 0}}}} << 422;
+            << "v-chorvoq" << QJsonObject{{"propertyDetails", QJsonObject{{"roomCount", 0}}}}
+            << 422;
         QTest::newRow("capacity 31") << "v-chorvoq" << QJsonObject{{"capacity", 31}} << 422;
         QTest::newRow("discount 51") << "v-arena" << QJsonObject{{"nextHourDiscount", 51}} << 422;
         QTest::newRow("discount at a teahouse")
             << "v-bahor" << QJsonObject{{"nextHourDiscount", 10}} << 422;
-        QTest::newRow("no visit format") << "v-bahor" << QJsonObject{{"visitFormats", QJsonArray{}}}
-                                         << 422;
+        QTest::newRow("no visit format")
+            << "v-bahor" << QJsonObject{{"visitFormats", QJsonArray{}}} << 422;
         QTest::newRow("empty name") << "v-bahor" << QJsonObject{{"name", "  "}} << 422;
         QTest::newRow("not an edit field") << "v-bahor" << QJsonObject{{"publicId", "1"}} << 422;
         QTest::newRow("twin services")
@@ -138,9 +140,11 @@ private slots:
     }
 
     void staffWithoutEditRightIsRefused() {
-        QCOMPARE(service.call("PATCH", "venues/v-bahor", {{"description", "x"}}, staff).status, 403);
-        QCOMPARE(service.call("POST", "venues/v-bahor/location-request",
-                              {{"lat", 41.0}, {"lon", 69.0}}, staff)
+        QCOMPARE(service.call("PATCH", "venues/v-bahor", {{"description", "x"}}, staff).status,
+                 403);
+        QCOMPARE(service
+                     .call("POST", "venues/v-bahor/location-request",
+                           {{"lat", 41.0}, {"lon", 69.0}}, staff)
                      .status,
                  403);
     }
@@ -160,12 +164,14 @@ private slots:
         QCOMPARE(v.value("locationRequestStatus").toString(), QStringLiteral("pending"));
         QCOMPARE(v.value("lat").toDouble(), 41.2856);
         // A second request waits for the first.
-        QCOMPARE(service.call("POST", "venues/v-bahor/location-request",
-                              {{"lat", 41.4}, {"lon", 69.2}}, owner)
+        QCOMPARE(service
+                     .call("POST", "venues/v-bahor/location-request",
+                           {{"lat", 41.4}, {"lon", 69.2}}, owner)
                      .status,
                  409);
-        QCOMPARE(service.call("POST", "venues/v-bahor/location-request",
-                              {{"lat", 0.0}, {"lon", 0.0}}, owner)
+        QCOMPARE(service
+                     .call("POST", "venues/v-bahor/location-request", {{"lat", 0.0}, {"lon", 0.0}},
+                           owner)
                      .status,
                  422);
 
@@ -174,8 +180,9 @@ private slots:
         QCOMPARE(v.value("lat").toDouble(), 41.3);
         QVERIFY(v.value("locationRequestStatus").toString().isEmpty());
 
-        QCOMPARE(service.call("POST", "venues/v-bahor/location-request",
-                              {{"lat", 41.5}, {"lon", 69.5}}, owner)
+        QCOMPARE(service
+                     .call("POST", "venues/v-bahor/location-request",
+                           {{"lat", 41.5}, {"lon", 69.5}}, owner)
                      .body.value("pending")
                      .toBool(),
                  true);
@@ -203,7 +210,8 @@ private slots:
         const QJsonObject after = dashboard(owner);
         QCOMPARE(balance(after), balance(before) - 50000);
         const QJsonObject ad = findVenue(after, "v-bahor").value("advertisement").toObject();
-        const QDateTime ends = QDateTime::fromString(ad.value("ends").toString(), Qt::ISODateWithMs);
+        const QDateTime ends =
+            QDateTime::fromString(ad.value("ends").toString(), Qt::ISODateWithMs);
         QVERIFY(ends > QDateTime::currentDateTimeUtc().addDays(6));
         const QJsonObject movement =
             after.value("wallet").toObject().value("history").toArray().first().toObject();
@@ -218,7 +226,9 @@ private slots:
 
         // 150 000 left cannot pay for the country house's 190 000 plan.
         r = service.call("POST", "venues/v-chorvoq/advertisement",
-                         {{"requestId", "top-1"}, {"plan", "top"}, {"expectedPrice", 190000},
+                         {{"requestId", "top-1"},
+                          {"plan", "top"},
+                          {"expectedPrice", 190000},
                           {"expectedDays", 7}},
                          owner);
         QCOMPARE(r.status, 409);

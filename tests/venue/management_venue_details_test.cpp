@@ -14,13 +14,14 @@ const DetailsScope kResort{"resort", false};
 const DetailsScope kGaming{"gaming", true};
 
 QJsonObject countryHouse() {
-    return {{"id", "v1"},
-            {"name", "Bog‘"},
-            {"propertyDetails", QJsonObject{{"roomCount", 4}, {"floorArea", 220}, {"bathrooms", 2}}},
-            {"rooms", QJsonArray{QJsonObject{{"id", "r1"}, {"capacity", 12}, {"price", 1500000}}}},
-            {"amenities", QJsonArray{"Wi-Fi", 7, "Sauna"}},
-            {"lat", "41.5"},
-            {"lon", 69.1}};
+    return {
+        {"id", "v1"},
+        {"name", "Bog‘"},
+        {"propertyDetails", QJsonObject{{"roomCount", 4}, {"floorArea", 220}, {"bathrooms", 2}}},
+        {"rooms", QJsonArray{QJsonObject{{"id", "r1"}, {"capacity", 12}, {"price", 1500000}}}},
+        {"amenities", QJsonArray{"Wi-Fi", 7, "Sauna"}},
+        {"lat", "41.5"},
+        {"lon", 69.1}};
 }
 
 QString failure(const VenueDetailsForm& form) {
@@ -44,16 +45,19 @@ private slots:
         QCOMPARE(dacha.value("price").toString(), QStringLiteral("1500000"));
         QCOMPARE(dacha.value("floorArea").toString(), QStringLiteral("220"));
         QCOMPARE(dacha.value("amenities").toString(), QStringLiteral("Wi-Fi\nSauna"));
-        QCOMPARE(dacha.value("visitFormats").toString(), QStringLiteral("circle,personal,family,couple"));
+        QCOMPARE(dacha.value("visitFormats").toString(),
+                 QStringLiteral("circle,personal,family,couple"));
         QVERIFY(!dacha.contains("nextHourDiscount"));
         QCOMPARE(dacha.value("legalName").toString(), QString());
 
         const QJsonObject teahouse = venueInputs({{"name", "Choy"}}, kTeahouse);
-        QCOMPARE(teahouse.value("visitFormats").toString(), QStringLiteral("circle,personal,couple"));
+        QCOMPARE(teahouse.value("visitFormats").toString(),
+                 QStringLiteral("circle,personal,couple"));
         QVERIFY(!teahouse.contains("amenities"));
         QVERIFY(!teahouse.contains("capacity"));
 
-        const QJsonObject club = venueInputs({{"visitFormats", QJsonArray{"couple", "circle"}}}, kGaming);
+        const QJsonObject club =
+            venueInputs({{"visitFormats", QJsonArray{"couple", "circle"}}}, kGaming);
         QCOMPARE(club.value("nextHourDiscount").toString(), QStringLiteral("0"));
         QCOMPARE(club.value("visitFormats").toString(), QStringLiteral("circle,couple"));
         QVERIFY(club.contains("amenities"));
@@ -86,8 +90,9 @@ private slots:
         VenueDetailsForm form(countryHouse(), kDacha);
         form.setText("bathrooms", "");
         form.setText("roomCount", "5");
-        QCOMPARE(form.saveBody(),
-                 (QJsonObject{{"propertyDetails", QJsonObject{{"roomCount", 5}, {"floorArea", 220}}}}));
+        QCOMPARE(
+            form.saveBody(),
+            (QJsonObject{{"propertyDetails", QJsonObject{{"roomCount", 5}, {"floorArea", 220}}}}));
         form.setText("bathrooms", "0");
         QCOMPARE(form.saveBody().value("propertyDetails").toObject().value("bathrooms").toInt(), 0);
         form.setText("roomCount", "0");
@@ -120,7 +125,8 @@ private slots:
         // "Oilaviy" on circle and personal leaves personal and family.
         teahouse.chooseTeahouseFormat(1);
         QCOMPARE(teahouse.formats(), (QStringList{"personal", "family"}));
-        QCOMPARE(teahouse.saveBody().value("visitFormats").toArray(), (QJsonArray{"personal", "family"}));
+        QCOMPARE(teahouse.saveBody().value("visitFormats").toArray(),
+                 (QJsonArray{"personal", "family"}));
 
         VenueDetailsForm only({{"visitFormats", QJsonArray{"personal"}}}, kGaming);
         only.toggleFormat("personal");
@@ -143,7 +149,8 @@ private slots:
     }
 
     void arrivalPoint() {
-        QJsonObject resort{{"arrivalPoint", QJsonObject{{"lat", 41.0}, {"lon", 69.0}, {"label", "Darvoza"}}}};
+        QJsonObject resort{
+            {"arrivalPoint", QJsonObject{{"lat", 41.0}, {"lon", 69.0}, {"label", "Darvoza"}}}};
         VenueDetailsForm removed(resort, kResort);
         removed.setArrivalPoint(std::nullopt);
         QVERIFY(removed.dirty());
@@ -152,15 +159,17 @@ private slots:
         VenueDetailsForm relabelled(resort, kResort);
         relabelled.setArrivalLabel("Avtoturargoh");
         QVERIFY(relabelled.dirty());
-        QCOMPARE(relabelled.saveBody(),
-                 (QJsonObject{{"arrivalPoint",
-                               QJsonObject{{"lat", 41.0}, {"lon", 69.0}, {"label", "Avtoturargoh"}}}}));
+        QCOMPARE(
+            relabelled.saveBody(),
+            (QJsonObject{{"arrivalPoint",
+                          QJsonObject{{"lat", 41.0}, {"lon", 69.0}, {"label", "Avtoturargoh"}}}}));
         // A label without a point is no change.
         VenueDetailsForm none({}, kResort);
         none.setArrivalLabel("Avtoturargoh");
         QVERIFY(!none.dirty());
-        QCOMPARE(venueArrivalPoint({{"arrivalPoint", QJsonObject{{"lat", "41"}, {"lon", 69}}}}).point,
-                 std::nullopt);
+        QCOMPARE(
+            venueArrivalPoint({{"arrivalPoint", QJsonObject{{"lat", "41"}, {"lon", 69}}}}).point,
+            std::nullopt);
     }
 
     void refillOnlyAClean_data() {
@@ -186,18 +195,21 @@ private slots:
         QVERIFY(!locationChanged(GeoPoint{41.5, 69.1}, GeoPoint{41.5, 69.1}));
         QVERIFY(locationChanged(GeoPoint{41.5, 69.1}, GeoPoint{41.5, 69.2}));
         QVERIFY(locationChanged(std::nullopt, GeoPoint{41.5, 69.1}));
-        const QJsonObject open{{"rooms", QJsonArray{QJsonObject{{"unavailable", true}}, QJsonObject{}}}};
+        const QJsonObject open{
+            {"rooms", QJsonArray{QJsonObject{{"unavailable", true}}, QJsonObject{}}}};
         QVERIFY(offersQrStand(open));
         QJsonObject draft = open;
         draft.insert("draft", true);
         QVERIFY(!offersQrStand(draft));
         QVERIFY(!offersQrStand({{"rooms", QJsonArray{QJsonObject{{"unavailable", true}}}}}));
         const auto same = [](const QString& s) { return s; };
-        QCOMPARE(venueStatusLine({{"publicId", "700100"}}, same), QStringLiteral("9 xonali ID · 700100  ·  Ko‘rinadi"));
+        QCOMPARE(venueStatusLine({{"publicId", "700100"}}, same),
+                 QStringLiteral("9 xonali ID · 700100  ·  Ko‘rinadi"));
         QCOMPARE(venueStatusLine({{"archived", true}}, same), QStringLiteral("Arxivda"));
         QVERIFY(offersHourDiscount({{"categoryId", "sport"}}, kGaming));
         QVERIFY(offersHourDiscount({{"rooms", QJsonArray{QJsonObject{{"kind", "pc"}}}}}, kGaming));
-        QVERIFY(!offersHourDiscount({{"rooms", QJsonArray{QJsonObject{{"kind", "pc"}}}}}, kTeahouse));
+        QVERIFY(
+            !offersHourDiscount({{"rooms", QJsonArray{QJsonObject{{"kind", "pc"}}}}}, kTeahouse));
     }
 };
 

@@ -54,21 +54,30 @@ private slots:
         // Every attempt of one dialog sends the same id.
         QCOMPARE(venueSetupBody(formFor("sport")).value("requestId").toString().size(), 36);
         VenueSetupForm again = formFor("sport");
-        QCOMPARE(venueSetupBody(again).value("requestId"), venueSetupBody(again).value("requestId"));
+        QCOMPARE(venueSetupBody(again).value("requestId"),
+                 venueSetupBody(again).value("requestId"));
     }
 
     void capacityRangesPerBase_data() {
         QTest::addColumn<QString>("base");
         QTest::addColumn<QString>("capacity");
         QTest::addColumn<bool>("accepted");
-        QTest::newRow("gaming 50") << "gaming" << "50" << true;
-        QTest::newRow("gaming 51") << "gaming" << "51" << false;
-        QTest::newRow("dacha 30") << "dacha" << "30" << true;
-        QTest::newRow("dacha 31") << "dacha" << "31" << false;
-        QTest::newRow("teahouse 500") << "choyxona" << "500" << true;
-        QTest::newRow("teahouse 501") << "choyxona" << "501" << false;
-        QTest::newRow("zero") << "sport" << "0" << false;
-        QTest::newRow("fraction") << "sport" << "2.5" << false;
+        QTest::newRow("gaming 50") << "gaming"
+                                   << "50" << true;
+        QTest::newRow("gaming 51") << "gaming"
+                                   << "51" << false;
+        QTest::newRow("dacha 30") << "dacha"
+                                  << "30" << true;
+        QTest::newRow("dacha 31") << "dacha"
+                                  << "31" << false;
+        QTest::newRow("teahouse 500") << "choyxona"
+                                      << "500" << true;
+        QTest::newRow("teahouse 501") << "choyxona"
+                                      << "501" << false;
+        QTest::newRow("zero") << "sport"
+                              << "0" << false;
+        QTest::newRow("fraction") << "sport"
+                                  << "2.5" << false;
     }
     void capacityRangesPerBase() {
         QFETCH(QString, base);
@@ -106,7 +115,8 @@ private slots:
         form.values.insert("roomCount", "0");
         QCOMPARE(failure(form), QStringLiteral("Sig‘im va narxni butun raqamda kiriting."));
         // The keys go in the order the service reads them.
-        const QByteArray json = api::encodeBody(venueSetupBody(formFor("resort")), venueSetupOrder());
+        const QByteArray json =
+            api::encodeBody(venueSetupBody(formFor("resort")), venueSetupOrder());
         QVERIFY(json.startsWith("{\"requestId\":"));
         QVERIFY(json.indexOf("\"categoryId\"") < json.indexOf("\"name\""));
         QVERIFY(json.indexOf("\"lon\"") < json.indexOf("\"capacity\""));

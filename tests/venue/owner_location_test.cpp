@@ -32,7 +32,8 @@ private slots:
     }
 
     void placeLinks() {
-        const QUrl link = placeLink(QStringLiteral("v-a&b c"), QStringLiteral("https://api.example.uz/x?y=1"));
+        const QUrl link =
+            placeLink(QStringLiteral("v-a&b c"), QStringLiteral("https://api.example.uz/x?y=1"));
         QCOMPARE(link.toString(QUrl::FullyEncoded),
                  QStringLiteral("https://api.example.uz/?place=v-a%26b%20c"));
         QCOMPARE(qrStandLink(link).toString(QUrl::FullyEncoded),

@@ -104,8 +104,10 @@ private slots:
 
     void expiredAdvertisementShowsOffersAgain() {
         const QDateTime now = tashkentTime(QDate(2026, 3, 10), QTime(12, 0));
-        const QJsonObject running{{"advertisement", QJsonObject{{"ends", "2026-03-12T07:00:00.000Z"}}}};
-        const QJsonObject over{{"advertisement", QJsonObject{{"ends", "2026-03-10T06:00:00.000Z"}}}};
+        const QJsonObject running{
+            {"advertisement", QJsonObject{{"ends", "2026-03-12T07:00:00.000Z"}}}};
+        const QJsonObject over{
+            {"advertisement", QJsonObject{{"ends", "2026-03-10T06:00:00.000Z"}}}};
         QVERIFY(activeAdvertisementEnd(running, now).has_value());
         QVERIFY(!activeAdvertisementEnd(over, now).has_value());
         QVERIFY(!activeAdvertisementEnd({}, now).has_value());
@@ -120,8 +122,11 @@ private slots:
         choice.choose("top");
         const QString second = choice.idForAttempt();
         QVERIFY(second != first);
-        const QJsonObject body = advertisementBody({{"id", "top"}, {"days", 7}, {"price", 100}}, second);
-        QCOMPARE(body, (QJsonObject{{"requestId", second}, {"plan", "top"}, {"expectedPrice", 100},
+        const QJsonObject body =
+            advertisementBody({{"id", "top"}, {"days", 7}, {"price", 100}}, second);
+        QCOMPARE(body, (QJsonObject{{"requestId", second},
+                                    {"plan", "top"},
+                                    {"expectedPrice", 100},
                                     {"expectedDays", 7}}));
     }
 };

@@ -67,8 +67,9 @@ ManagementVenueDetails::ManagementVenueDetails(OwnerMobile& root, const QJsonObj
     m_status = plainLabel(QString(), this, QStringLiteral("message"));
     m_status->setObjectName(QStringLiteral("detailsStatus"));
     column->addWidget(m_status);
-    m_qr = workspace_blocks::action(root, QStringLiteral("QR-stend"), QStringLiteral("qr_code_2"),
-                                    [this] { openQrStand(); }, false, this);
+    m_qr = workspace_blocks::action(
+        root, QStringLiteral("QR-stend"), QStringLiteral("qr_code_2"), [this] { openQrStand(); },
+        false, this);
     // "QR-stend" is shown as written.
     static_cast<QPushButton*>(m_qr)->setText(QStringLiteral("QR-stend"));
     m_qr->setObjectName(QStringLiteral("detailsQrStand"));
@@ -120,7 +121,8 @@ void ManagementVenueDetails::buildFieldsInto(QWidget* upper, QVBoxLayout* column
         FieldOptions options;
         options.keyboard = keyboard;
         options.onChanged = onChanged;
-        QWidget* box = field(m_root, draft, QString::fromLatin1(key), QString::fromUtf8(label), options);
+        QWidget* box =
+            field(m_root, draft, QString::fromLatin1(key), QString::fromUtf8(label), options);
         if (keyboard == FieldKeyboard::Number) {
             if (auto* edit = box->findChild<QLineEdit*>(QString::fromLatin1(key))) {
                 edit->setMaxLength(10);
@@ -143,7 +145,8 @@ void ManagementVenueDetails::buildFieldsInto(QWidget* upper, QVBoxLayout* column
     FieldOptions multi;
     multi.multiline = true;
     multi.onChanged = onChanged;
-    m_description = field(m_root, draft, QStringLiteral("description"), QStringLiteral("Tavsif"), multi);
+    m_description =
+        field(m_root, draft, QStringLiteral("description"), QStringLiteral("Tavsif"), multi);
     column->addWidget(m_description);
 }
 
@@ -185,10 +188,11 @@ void ManagementVenueDetails::buildLowerFields() {
         FieldOptions multi;
         multi.multiline = true;
         multi.onChanged = onChanged;
-        column->addWidget(field(m_root, draft, QStringLiteral("amenities"), QStringLiteral("Qulayliklar"), multi));
+        column->addWidget(field(m_root, draft, QStringLiteral("amenities"),
+                                QStringLiteral("Qulayliklar"), multi));
         if (editingAllowed()) {
-            column->addWidget(plainLabel(m_root.t(QStringLiteral("Har qatorga bitta qulaylik")), lower,
-                                         QStringLiteral("message")));
+            column->addWidget(plainLabel(m_root.t(QStringLiteral("Har qatorga bitta qulaylik")),
+                                         lower, QStringLiteral("message")));
         }
     }
     if (scope.staysByNight()) {
@@ -196,12 +200,13 @@ void ManagementVenueDetails::buildLowerFields() {
             FieldOptions multi;
             multi.multiline = true;
             multi.onChanged = onChanged;
-            column->addWidget(
-                field(m_root, draft, QStringLiteral("stayServices"), QStringLiteral("Narx tarkibi"), multi));
+            column->addWidget(field(m_root, draft, QStringLiteral("stayServices"),
+                                    QStringLiteral("Narx tarkibi"), multi));
             // Shown as written.
-            column->addWidget(plainLabel(QStringLiteral("Har qatorga “Xizmat | narx” yozing. 0 — asosiy "
-                                                        "narxga kiradi."),
-                                         lower, QStringLiteral("message")));
+            column->addWidget(
+                plainLabel(QStringLiteral("Har qatorga “Xizmat | narx” yozing. 0 — asosiy "
+                                          "narxga kiradi."),
+                           lower, QStringLiteral("message")));
         }
         // Without the stay-service lines of the stay-deals code the price
         // composition is neither shown nor sent (see StayServiceText).
@@ -212,8 +217,9 @@ void ManagementVenueDetails::buildLowerFields() {
         number.onChanged = onChanged;
         column->addWidget(field(m_root, draft, QStringLiteral("nextHourDiscount"),
                                 QStringLiteral("+1 soat uchun chegirma (%)"), number));
-        column->addWidget(plainLabel(QStringLiteral("0–50%. 0 bo‘lsa, keyingi soat odatdagi narxda."),
-                                     lower, QStringLiteral("message")));
+        column->addWidget(
+            plainLabel(QStringLiteral("0–50%. 0 bo‘lsa, keyingi soat odatdagi narxda."), lower,
+                       QStringLiteral("message")));
     }
     replaceIn(m_lowerSlot, m_lower, lower);
 }
@@ -235,19 +241,26 @@ void ManagementVenueDetails::rebuildDynamic() {
         edited();
     };
     if (scope.scope == u"choyxona") {
-        column->addWidget(plainLabel(m_root.t(QStringLiteral("Muassasa formati")), visit, QStringLiteral("titleSmall")));
+        column->addWidget(plainLabel(m_root.t(QStringLiteral("Muassasa formati")), visit,
+                                     QStringLiteral("titleSmall")));
         QList<venue_chips::Chip> chips;
         const int chosen = m_form.teahouseFormat();
         for (int i = 0; i < teahouseFormats().size(); ++i) {
             chips.append({QString::number(i), teahouseFormats()[i].label, i == chosen});
         }
-        column->addWidget(venue_chips::chipRow(m_root, chips, enabled, [this](const QString& key) {
-            m_form.chooseTeahouseFormat(key.toInt());
-            edited();
-        }, visit));
-        column->addWidget(plainLabel(m_root.t(QStringLiteral("Oilaviy formatdagi joylar mijozga «Oilaviy» filtrida ko‘rinadi.")),
-                                     visit, QStringLiteral("message")));
-        column->addWidget(plainLabel(m_root.t(QStringLiteral("Boshqa tashrif turlari")), visit, QStringLiteral("titleSmall")));
+        column->addWidget(venue_chips::chipRow(
+            m_root, chips, enabled,
+            [this](const QString& key) {
+                m_form.chooseTeahouseFormat(key.toInt());
+                edited();
+            },
+            visit));
+        column->addWidget(
+            plainLabel(m_root.t(QStringLiteral(
+                           "Oilaviy formatdagi joylar mijozga «Oilaviy» filtrida ko‘rinadi.")),
+                       visit, QStringLiteral("message")));
+        column->addWidget(plainLabel(m_root.t(QStringLiteral("Boshqa tashrif turlari")), visit,
+                                     QStringLiteral("titleSmall")));
         QList<venue_chips::Chip> others;
         for (const auto& [key, label] : visitFormatChoices()) {
             if (key == u"personal" || key == u"couple") {
@@ -256,7 +269,8 @@ void ManagementVenueDetails::rebuildDynamic() {
         }
         column->addWidget(venue_chips::chipRow(m_root, others, enabled, toggleFormat, visit));
     } else {
-        column->addWidget(plainLabel(m_root.t(QStringLiteral("Tashrif turlari")), visit, QStringLiteral("titleSmall")));
+        column->addWidget(plainLabel(m_root.t(QStringLiteral("Tashrif turlari")), visit,
+                                     QStringLiteral("titleSmall")));
         QList<venue_chips::Chip> chips;
         for (const auto& [key, label] : visitFormatChoices()) {
             chips.append({key, label, formats.contains(key)});
@@ -264,17 +278,22 @@ void ManagementVenueDetails::rebuildDynamic() {
         column->addWidget(venue_chips::chipRow(m_root, chips, enabled, toggleFormat, visit));
     }
     if (scope.staysByNight()) {
-        column->addWidget(plainLabel(m_root.t(QStringLiteral("Qulayliklar")), visit, QStringLiteral("titleSmall")));
+        column->addWidget(plainLabel(m_root.t(QStringLiteral("Qulayliklar")), visit,
+                                     QStringLiteral("titleSmall")));
         QList<venue_chips::Chip> chips;
         for (const QString& s : amenitySuggestions()) {
             chips.append({s, s, m_form.hasAmenity(s)});
         }
-        column->addWidget(venue_chips::chipRow(m_root, chips, enabled, [this](const QString& key) {
-            m_form.toggleAmenity(key);
-            edited();
-            // The amenities field shows the new lines.
-            QMetaObject::invokeMethod(this, &ManagementVenueDetails::refresh, Qt::QueuedConnection);
-        }, visit));
+        column->addWidget(venue_chips::chipRow(
+            m_root, chips, enabled,
+            [this](const QString& key) {
+                m_form.toggleAmenity(key);
+                edited();
+                // The amenities field shows the new lines.
+                QMetaObject::invokeMethod(this, &ManagementVenueDetails::refresh,
+                                          Qt::QueuedConnection);
+            },
+            visit));
     }
     replaceIn(m_visitSlot, m_visit, visit);
 
@@ -286,40 +305,45 @@ void ManagementVenueDetails::rebuildDynamic() {
     auto* divider = new QFrame(bottom);
     divider->setFrameShape(QFrame::HLine);
     lines->addWidget(divider);
-    lines->addWidget(plainLabel(m_root.t(QStringLiteral("Xaritadagi joylashuv")), bottom, QStringLiteral("titleSmall")));
+    lines->addWidget(plainLabel(m_root.t(QStringLiteral("Xaritadagi joylashuv")), bottom,
+                                QStringLiteral("titleSmall")));
     if (const auto& location = m_form.location()) {
-        for (const auto& [word, degrees] : {std::pair{QStringLiteral("Latitude  "), location->lat},
-                                            std::pair{QStringLiteral("Longitude  "), location->lon}}) {
+        for (const auto& [word, degrees] :
+             {std::pair{QStringLiteral("Latitude  "), location->lat},
+              std::pair{QStringLiteral("Longitude  "), location->lon}}) {
             auto* line = plainLabel(word + QString::number(degrees, 'f', 6), bottom);
             line->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
             lines->addWidget(line);
         }
     } else {
-        lines->addWidget(plainLabel(m_root.t(QStringLiteral("Koordinatalar kiritilmagan.")), bottom));
+        lines->addWidget(
+            plainLabel(m_root.t(QStringLiteral("Koordinatalar kiritilmagan.")), bottom));
     }
     const QString status = value(m_form.venue(), QStringLiteral("locationRequestStatus"));
     if (status == u"pending") {
-        auto* note = plainLabel(m_root.t(QStringLiteral("Lokatsiya administrator tasdig‘ini kutmoqda.")), bottom);
+        auto* note = plainLabel(
+            m_root.t(QStringLiteral("Lokatsiya administrator tasdig‘ini kutmoqda.")), bottom);
         note->setObjectName(QStringLiteral("locationPending"));
         lines->addWidget(note);
     } else if (status == u"rejected") {
-        lines->addWidget(plainLabel(m_root.t(QStringLiteral("Lokatsiya so‘rovi rad etildi.")), bottom,
-                                    QStringLiteral("error")));
+        lines->addWidget(plainLabel(m_root.t(QStringLiteral("Lokatsiya so‘rovi rad etildi.")),
+                                    bottom, QStringLiteral("error")));
     }
     if (scope.staysByNight()) {
-        lines->addWidget(plainLabel(m_root.t(QStringLiteral("Mehmonlar uchun kirish nuqtasi")), bottom,
-                                    QStringLiteral("titleSmall")));
+        lines->addWidget(plainLabel(m_root.t(QStringLiteral("Mehmonlar uchun kirish nuqtasi")),
+                                    bottom, QStringLiteral("titleSmall")));
         const ArrivalPoint& arrival = m_form.arrival();
         // Shown as written.
         lines->addWidget(plainLabel(
-            arrival.point ? arrival.label + QStringLiteral(" · ") + QString::number(arrival.point->lat, 'f', 5) +
-                                QStringLiteral(", ") + QString::number(arrival.point->lon, 'f', 5)
+            arrival.point ? arrival.label + QStringLiteral(" · ") +
+                                QString::number(arrival.point->lat, 'f', 5) + QStringLiteral(", ") +
+                                QString::number(arrival.point->lon, 'f', 5)
                           : QStringLiteral("Belgilab qo‘yilmasa, asosiy manzil ishlatiladi."),
             bottom));
         if (editing) {
-            auto* pick = workspace_blocks::action(m_root, QStringLiteral("Kirish nuqtasini belgilash"),
-                                                  QStringLiteral("flag"), [this] { pickArrivalPoint(); },
-                                                  false, bottom);
+            auto* pick = workspace_blocks::action(
+                m_root, QStringLiteral("Kirish nuqtasini belgilash"), QStringLiteral("flag"),
+                [this] { pickArrivalPoint(); }, false, bottom);
             pick->setObjectName(QStringLiteral("arrivalPick"));
             pick->setEnabled(enabled && m_form.location().has_value());
             lines->addWidget(pick, 0, Qt::AlignLeft);
@@ -328,7 +352,8 @@ void ManagementVenueDetails::rebuildDynamic() {
                 auto* row = new QHBoxLayout(labels);
                 row->setContentsMargins(0, 0, 0, 0);
                 auto* group = new QButtonGroup(labels);
-                for (const QString& label : {QStringLiteral("Darvoza"), QStringLiteral("Avtoturargoh")}) {
+                for (const QString& label :
+                     {QStringLiteral("Darvoza"), QStringLiteral("Avtoturargoh")}) {
                     auto* choice = new QRadioButton(m_root.t(label), labels);
                     choice->setChecked(arrival.label == label);
                     choice->setEnabled(enabled);
@@ -341,21 +366,22 @@ void ManagementVenueDetails::rebuildDynamic() {
                 }
                 row->addStretch();
                 lines->addWidget(labels);
-                auto* clear = workspace_blocks::action(m_root, QStringLiteral("Nuqtani olib tashlash"),
-                                                       QStringLiteral("close"), [this] {
-                                                           m_form.setArrivalPoint(std::nullopt);
-                                                           edited();
-                                                       },
-                                                       false, bottom);
+                auto* clear = workspace_blocks::action(
+                    m_root, QStringLiteral("Nuqtani olib tashlash"), QStringLiteral("close"),
+                    [this] {
+                        m_form.setArrivalPoint(std::nullopt);
+                        edited();
+                    },
+                    false, bottom);
                 clear->setEnabled(enabled);
                 lines->addWidget(clear, 0, Qt::AlignLeft);
             }
         }
     }
     if (editing) {
-        auto* locate = workspace_blocks::action(m_root, QStringLiteral("Xaritadan belgilash"),
-                                                QStringLiteral("location_on"), [this] { requestLocation(); },
-                                                false, bottom);
+        auto* locate = workspace_blocks::action(
+            m_root, QStringLiteral("Xaritadan belgilash"), QStringLiteral("location_on"),
+            [this] { requestLocation(); }, false, bottom);
         locate->setObjectName(QStringLiteral("locationRequest"));
         locate->setEnabled(enabled && status != u"pending");
         lines->addWidget(locate, 0, Qt::AlignLeft);
@@ -373,8 +399,9 @@ void ManagementVenueDetails::rebuildDynamic() {
             error->setPalette(palette);
             lines->addWidget(error);
         }
-        auto* save = workspace_blocks::action(m_root, QStringLiteral("Saqlash"), QStringLiteral("save"),
-                                              [this] { this->save(); }, true, bottom);
+        auto* save = workspace_blocks::action(
+            m_root, QStringLiteral("Saqlash"), QStringLiteral("save"), [this] { this->save(); },
+            true, bottom);
         save->setObjectName(QStringLiteral("detailsSave"));
         save->setEnabled(enabled && m_form.dirty());
         lines->addWidget(save, 0, Qt::AlignLeft);
@@ -449,7 +476,8 @@ QCoro::Task<> ManagementVenueDetails::save() {
             if (guard) {
                 co_await guard->reload();
                 if (guard) {
-                    Q_EMIT guard->notice(guard->t(QStringLiteral("Muassasa ma’lumotlari saqlandi.")));
+                    Q_EMIT guard->notice(
+                        guard->t(QStringLiteral("Muassasa ma’lumotlari saqlandi.")));
                 }
             }
         };
@@ -476,7 +504,8 @@ QCoro::Task<> ManagementVenueDetails::requestLocation() {
     m_error.clear();
     refresh();
     const QString path = venuePath(m_form.venue()) + QStringLiteral("/location-request");
-    const QJsonObject body{{QStringLiteral("lat"), picked->lat}, {QStringLiteral("lon"), picked->lon}};
+    const QJsonObject body{{QStringLiteral("lat"), picked->lat},
+                           {QStringLiteral("lon"), picked->lon}};
     const QString method = QStringLiteral("POST");
     std::exception_ptr failure;
     QJsonObject answer;
@@ -497,8 +526,9 @@ QCoro::Task<> ManagementVenueDetails::requestLocation() {
             if (guard) {
                 co_await guard->reload();
                 if (guard) {
-                    Q_EMIT guard->notice(guard->t(pending ? QStringLiteral("Lokatsiya so‘rovi yuborildi.")
-                                                          : QStringLiteral("Lokatsiya saqlandi.")));
+                    Q_EMIT guard->notice(
+                        guard->t(pending ? QStringLiteral("Lokatsiya so‘rovi yuborildi.")
+                                         : QStringLiteral("Lokatsiya saqlandi.")));
                 }
             }
         };
@@ -512,7 +542,8 @@ QCoro::Task<> ManagementVenueDetails::requestLocation() {
 
 QCoro::Task<> ManagementVenueDetails::pickArrivalPoint() {
     QPointer<ManagementVenueDetails> self(this);
-    const std::optional<GeoPoint> start = m_form.arrival().point ? m_form.arrival().point : m_form.location();
+    const std::optional<GeoPoint> start =
+        m_form.arrival().point ? m_form.arrival().point : m_form.location();
     const std::optional<GeoPoint> picked = co_await pickLocation(m_root, start);
     if (self && picked) {
         m_form.setArrivalPoint(picked);
@@ -525,7 +556,8 @@ void ManagementVenueDetails::openQrStand() {
     if (id.isEmpty()) {
         return;
     }
-    auto* dialog = new VenueQrStandDialog(m_root, id, value(m_form.venue(), QStringLiteral("name")), window());
+    auto* dialog =
+        new VenueQrStandDialog(m_root, id, value(m_form.venue(), QStringLiteral("name")), window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     m_root.dialogOpened();
     QPointer<OwnerMobile> root(&m_root);

@@ -17,8 +17,8 @@ class QLabel;
 class ManagementVenueDetails : public QWidget {
     Q_OBJECT
 public:
-    ManagementVenueDetails(OwnerMobile& root, const QJsonObject& venue,
-                           StayServiceText services, QWidget* parent);
+    ManagementVenueDetails(OwnerMobile& root, const QJsonObject& venue, StayServiceText services,
+                           QWidget* parent);
 
     // A new record of the venue (dashboard reload or live refresh).
     void setVenue(const QJsonObject& venue);

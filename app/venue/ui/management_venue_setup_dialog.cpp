@@ -67,7 +67,8 @@ QCoro::Task<> addManagementVenue(OwnerMobile& root) {
         QList<QWidget*> items;
         workspace_blocks::Options categoryOptions;
         for (const QJsonObject& c : form->categories) {
-            categoryOptions.append({value(c, QStringLiteral("id")), value(c, QStringLiteral("name"))});
+            categoryOptions.append(
+                {value(c, QStringLiteral("id")), value(c, QStringLiteral("name"))});
         }
         items.append(workspace_blocks::select(
             root, QStringLiteral("Joy turi"), form->categoryId, categoryOptions,
@@ -87,14 +88,15 @@ QCoro::Task<> addManagementVenue(OwnerMobile& root) {
                          });
         items.append(pick);
         if (form->point) {
-            auto* line = plainLabel(QString::number(form->point->lat, 'f', 6) +
-                                    QStringLiteral(", ") +
-                                    QString::number(form->point->lon, 'f', 6));
+            auto* line =
+                plainLabel(QString::number(form->point->lat, 'f', 6) + QStringLiteral(", ") +
+                           QString::number(form->point->lon, 'f', 6));
             line->setObjectName(QStringLiteral("setupPoint"));
             items.append(line);
         }
         if (form->asksRoomName()) {
-            items.append(field(root, form->values, QStringLiteral("roomName"), form->roomNameLabel()));
+            items.append(
+                field(root, form->values, QStringLiteral("roomName"), form->roomNameLabel()));
         }
         if (!form->kindLabel().isEmpty()) {
             workspace_blocks::Options kinds;
@@ -105,8 +107,8 @@ QCoro::Task<> addManagementVenue(OwnerMobile& root) {
                 root, form->kindLabel(), form->kind(), kinds,
                 [form, refresh](const QString& k) { refresh([form, k] { form->setKind(k); }); }));
         }
-        items.append(digitsField(root, form->values, QStringLiteral("capacity"),
-                                 QStringLiteral("Sig‘im")));
+        items.append(
+            digitsField(root, form->values, QStringLiteral("capacity"), QStringLiteral("Sig‘im")));
         items.append(digitsField(root, form->values, QStringLiteral("price"), form->priceLabel()));
         if (form->asksProperty()) {
             items.append(digitsField(root, form->values, QStringLiteral("roomCount"),
@@ -124,14 +126,16 @@ QCoro::Task<> addManagementVenue(OwnerMobile& root) {
                                                        "qo‘shing."),
                                         QStringLiteral("message")));
             }
-            items.append(plainLabel(root.t(QStringLiteral("Qulayliklar")), QStringLiteral("titleSmall")));
+            items.append(
+                plainLabel(root.t(QStringLiteral("Qulayliklar")), QStringLiteral("titleSmall")));
             QList<venue_chips::Chip> chips;
             for (const QString& s : amenitySuggestions()) {
                 chips.append({s, s, form->amenities.contains(s)});
             }
-            items.append(venue_chips::chipRow(root, chips, true, [form, refresh](const QString& key) {
-                refresh([form, key] { form->toggleAmenity(key); });
-            }));
+            items.append(
+                venue_chips::chipRow(root, chips, true, [form, refresh](const QString& key) {
+                    refresh([form, key] { form->toggleAmenity(key); });
+                }));
         }
         return items;
     };

@@ -1,9 +1,9 @@
 #include "venue/ui/owner_location_picker.h"
 
+#include "core/management_theme.h"
 #include "core/owner_mobile.h"
 #include "core/ui/material_icons.h"
 #include "core/ui/workspace_blocks.h"
-#include "core/management_theme.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -172,11 +172,11 @@ void SlippyMap::paintEvent(QPaintEvent*) {
         const QPointF head(tip.x(), tip.y() - s + r + s * 0.06);
         QPainterPath path;
         path.moveTo(tip);
-        path.cubicTo(QPointF(tip.x() - r * 0.4, tip.y() - s * 0.3), QPointF(head.x() - r, head.y() + r * 0.9),
-                     QPointF(head.x() - r, head.y()));
+        path.cubicTo(QPointF(tip.x() - r * 0.4, tip.y() - s * 0.3),
+                     QPointF(head.x() - r, head.y() + r * 0.9), QPointF(head.x() - r, head.y()));
         path.arcTo(QRectF(head.x() - r, head.y() - r, 2 * r, 2 * r), 180, -180);
-        path.cubicTo(QPointF(head.x() + r, head.y() + r * 0.9), QPointF(tip.x() + r * 0.4, tip.y() - s * 0.3),
-                     tip);
+        path.cubicTo(QPointF(head.x() + r, head.y() + r * 0.9),
+                     QPointF(tip.x() + r * 0.4, tip.y() - s * 0.3), tip);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(m_pinColour.darker(130), 1));
         painter.setBrush(m_pinColour);
@@ -276,15 +276,16 @@ OwnerLocationPicker::OwnerLocationPicker(OwnerMobile& root, std::optional<GeoPoi
     m_myLocation = new QToolButton(bar);
     m_myLocation->setObjectName(QStringLiteral("myLocation"));
     m_myLocation->setAutoRaise(true);
-    m_myLocation->setIcon(material_icons::icon(QStringLiteral("my_location"), theme.appBarForeground));
+    m_myLocation->setIcon(
+        material_icons::icon(QStringLiteral("my_location"), theme.appBarForeground));
     m_myLocation->setToolTip(root.t(QStringLiteral("Mening joylashuvim")));
     m_myLocation->setAccessibleName(m_myLocation->toolTip());
     connect(m_myLocation, &QToolButton::clicked, this, [this] { locate(); });
     barRow->addWidget(m_myLocation);
     layout->addWidget(bar);
 
-    const QString cache =
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/map-tiles");
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                          QStringLiteral("/map-tiles");
     m_map = new SlippyMap(tileUrlTemplate(), cache, this);
     m_map->setPinColour(theme.colors.primary);
     if (start) {
@@ -311,12 +312,13 @@ OwnerLocationPicker::OwnerLocationPicker(OwnerMobile& root, std::optional<GeoPoi
         auto* button = new QToolButton(m_zoomCard);
         button->setObjectName(step > 0 ? QStringLiteral("zoomIn") : QStringLiteral("zoomOut"));
         button->setAutoRaise(true);
-        button->setIcon(material_icons::icon(step > 0 ? QStringLiteral("add") : QStringLiteral("remove"),
-                                             theme.colors.onSurface));
+        button->setIcon(material_icons::icon(
+            step > 0 ? QStringLiteral("add") : QStringLiteral("remove"), theme.colors.onSurface));
         button->setToolTip(root.t(QString::fromUtf8(label)));
         button->setAccessibleName(button->toolTip());
         const int by = step;
-        connect(button, &QToolButton::clicked, this, [this, by] { m_map->setZoom(m_map->zoom() + by); });
+        connect(button, &QToolButton::clicked, this,
+                [this, by] { m_map->setZoom(m_map->zoom() + by); });
         zoomColumn->addWidget(button);
     }
     auto* attribution = new QPushButton(QStringLiteral("© OpenStreetMap contributors"), m_map);
@@ -402,8 +404,9 @@ bool OwnerLocationPicker::eventFilter(QObject* watched, QEvent* event) {
 
 void OwnerLocationPicker::refresh() {
     const auto selected = m_map->selected();
-    m_point->setText(selected ? pointText(*selected)
-                              : m_root.t(QStringLiteral("Muassasa joylashgan nuqtani xaritada bosing.")));
+    m_point->setText(
+        selected ? pointText(*selected)
+                 : m_root.t(QStringLiteral("Muassasa joylashgan nuqtani xaritada bosing.")));
     m_choose->setEnabled(selected.has_value());
     m_myLocation->setEnabled(!m_locating);
 }
@@ -466,7 +469,8 @@ void OwnerLocationPicker::locate(QGeoPositionInfoSource* source) {
     source->requestUpdate(kLocateMs);
 }
 
-QCoro::Task<std::optional<GeoPoint>> pickLocation(OwnerMobile& root, std::optional<GeoPoint> start) {
+QCoro::Task<std::optional<GeoPoint>> pickLocation(OwnerMobile& root,
+                                                  std::optional<GeoPoint> start) {
     QWidget* parent = QApplication::activeModalWidget();
     if (parent == nullptr) {
         parent = QApplication::activeWindow();

@@ -51,6 +51,8 @@ public:
     // Every tile address requested so far, in order (for a look from outside).
     const QList<QUrl>& requested() const { return m_requested; }
     int tilesShown() const { return int(m_tiles.size()); }
+    // No tile is loading or waiting to be asked for.
+    bool idle() const { return m_loading.isEmpty() && m_queue.isEmpty(); }
 
 Q_SIGNALS:
     void clicked(const GeoPoint& point);

@@ -101,15 +101,16 @@ void VenueAdvertisingTab::refresh() {
             progress->setTextVisible(false);
             column->addWidget(progress);
         }
-        auto* buy = workspace_blocks::action(m_root, QStringLiteral("Reklamani faollashtirish"),
-                                             QStringLiteral("campaign"), [this] { this->buy(); },
-                                             true, m_content);
+        auto* buy = workspace_blocks::action(
+            m_root, QStringLiteral("Reklamani faollashtirish"), QStringLiteral("campaign"),
+            [this] { this->buy(); }, true, m_content);
         buy->setObjectName(QStringLiteral("advertisingBuy"));
         buy->setEnabled(!m_buying && !m_root.busy());
         column->addWidget(buy, 0, Qt::AlignLeft);
     } else {
-        column->addWidget(plainLabel(m_root.t(QStringLiteral("Bu joy uchun reklama paketi mavjud emas.")),
-                                     m_content, QStringLiteral("message")));
+        column->addWidget(
+            plainLabel(m_root.t(QStringLiteral("Bu joy uchun reklama paketi mavjud emas.")),
+                       m_content, QStringLiteral("message")));
     }
     m_layout->addWidget(m_content);
 }
@@ -125,7 +126,8 @@ QCoro::Task<> VenueAdvertisingTab::buy() {
     refresh();
     OwnerMobile& root = m_root;
     const QString path = venuePath(m_venue) + QStringLiteral("/advertisement");
-    const QJsonObject body = advertisementBody(m_choice.shownOffer(offers), m_choice.idForAttempt());
+    const QJsonObject body =
+        advertisementBody(m_choice.shownOffer(offers), m_choice.idForAttempt());
     const QString method = QStringLiteral("POST");
     std::exception_ptr failure;
     try {

@@ -19,9 +19,9 @@ void setChipState(OwnerMobile& root, QPushButton* chip, bool selected) {
         chip->style()->polish(chip);
     }
     const Theme& theme = workspace_blocks::currentTheme(root);
-    chip->setIcon(selected ? material_icons::icon(QStringLiteral("check"),
-                                                  theme.colors.onSecondaryContainer)
-                           : QIcon());
+    chip->setIcon(
+        selected ? material_icons::icon(QStringLiteral("check"), theme.colors.onSecondaryContainer)
+                 : QIcon());
 }
 
 QWidget* chipRow(OwnerMobile& root, const QList<Chip>& chips, bool enabled,

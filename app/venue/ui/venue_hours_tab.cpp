@@ -80,10 +80,11 @@ void VenueHoursTab::refresh() {
 
     if (m_hours.counted) {
         column->addWidget(plainLabel(
-            m_root.t(m_root.scope() == u"dacha"
-                         ? QStringLiteral("Dacha ish vaqtlari mijozlarga ma’lumot uchun ko‘rsatiladi.")
-                         : QStringLiteral("Toshkent vaqti. Bir xil ochilish va yopilish vaqti 24 "
-                                          "soatni bildiradi.")),
+            m_root.t(
+                m_root.scope() == u"dacha"
+                    ? QStringLiteral("Dacha ish vaqtlari mijozlarga ma’lumot uchun ko‘rsatiladi.")
+                    : QStringLiteral("Toshkent vaqti. Bir xil ochilish va yopilish vaqti 24 "
+                                     "soatni bildiradi.")),
             m_content, QStringLiteral("message")));
         for (int i = 0; i < 7; ++i) {
             const DayHours& day = m_hours.days[size_t(i)];
@@ -100,7 +101,8 @@ void VenueHoursTab::refresh() {
             });
             line->addWidget(open);
             if (day.open) {
-                const std::pair<const char*, bool> ends[] = {{"Ochilish", true}, {"Yopilish", false}};
+                const std::pair<const char*, bool> ends[] = {{"Ochilish", true},
+                                                             {"Yopilish", false}};
                 for (const auto& [label, opening] : ends) {
                     const QString time = opening ? day.opens : day.closes;
                     if (enabled) {

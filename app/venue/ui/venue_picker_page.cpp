@@ -221,8 +221,7 @@ VenuePickerPage::VenuePickerPage(OwnerMobile& root, QWidget* parent)
     m_add = new QPushButton(column);
     m_add->setObjectName(QStringLiteral("addVenue"));
     m_add->setIconSize(QSize(scaled(20), scaled(20)));
-    connect(m_add, &QPushButton::clicked, this,
-            [this] { addManagementVenue(m_root); });
+    connect(m_add, &QPushButton::clicked, this, [this] { addManagementVenue(m_root); });
     items->addWidget(m_add, 0, Qt::AlignLeft);
 
     m_progress = new QProgressBar(column);

@@ -1,9 +1,9 @@
 #include "venue/ui/venue_qr_stand.h"
 
+#include "core/management_theme.h"
 #include "core/owner_mobile.h"
 #include "core/ui/material_icons.h"
 #include "core/ui/workspace_blocks.h"
-#include "core/management_theme.h"
 
 #include <QBoxLayout>
 #include <QClipboard>
@@ -96,7 +96,8 @@ VenueQrStandDialog::VenueQrStandDialog(OwnerMobile& root, const QString& venueId
     auto* name = plainLabel(venueName, this);
     name->setProperty("role", QStringLiteral("titleMedium"));
     column->addWidget(name);
-    column->addWidget(plainLabel(QStringLiteral("Skanerlagan mijoz shu joyning sahifasiga o‘tadi."), this));
+    column->addWidget(
+        plainLabel(QStringLiteral("Skanerlagan mijoz shu joyning sahifasiga o‘tadi."), this));
     m_code = new QrCodeView(m_link.toString(QUrl::FullyEncoded), 220, 13, this);
     m_code->setAccessibleName(QStringLiteral("Muassasa sahifasining QR-kodi"));
     column->addWidget(m_code, 0, Qt::AlignHCenter);

@@ -33,7 +33,8 @@ Account countryHouse(bool staff, QStringList permissions, QJsonObject extra = {}
     a.permissions = permissions;
     a.managementType = "dacha";
     extra.insert("type", "dacha");
-    extra.insert("rooms", QJsonArray{QJsonObject{{"id", "r1"}, {"capacity", 8}, {"price", 900000}}});
+    extra.insert("rooms",
+                 QJsonArray{QJsonObject{{"id", "r1"}, {"capacity", 8}, {"price", 900000}}});
     a.venueExtra = extra;
     return a;
 }
@@ -70,7 +71,9 @@ private slots:
         QCOMPARE(tabNames(tabs), names);
         // With the stay deals panel given, a country house with "price.edit" gets "Bugun bo‘sh".
         VenueTabParts parts;
-        parts.stayDeals = [](OwnerMobile&, const QString&, QWidget* parent) { return new QWidget(parent); };
+        parts.stayDeals = [](OwnerMobile&, const QString&, QWidget* parent) {
+            return new QWidget(parent);
+        };
         ManagementVenueTabs withDeals(*r.root, "v1", parts, nullptr);
         QCOMPARE(tabNames(withDeals).last(), QStringLiteral("Bugun bo‘sh"));
     }
@@ -91,13 +94,15 @@ private slots:
         tabs.tabBar()->setCurrentIndex(2);
         QVERIFY(tabs.page(VenueTab::Hours) != nullptr);
         // A live refresh brings a new record of the venue.
-        r.root->applyDashboard(dashboard(countryHouse(false, {}, {{"description", "Boshqa"}, {"name", "Yangi nom"}})));
+        r.root->applyDashboard(
+            dashboard(countryHouse(false, {}, {{"description", "Boshqa"}, {"name", "Yangi nom"}})));
         r.root->notifyChanged();
         tabs.tabBar()->setCurrentIndex(0);
         QCOMPARE(tabs.page(VenueTab::Details), details);
         QCOMPARE(details->findChild<QPlainTextEdit*>("description")->toPlainText(),
                  QStringLiteral("Yangi tavsif"));
-        QTRY_COMPARE(details->findChild<QLabel*>("detailsName")->text(), QStringLiteral("Yangi nom"));
+        QTRY_COMPARE(details->findChild<QLabel*>("detailsName")->text(),
+                     QStringLiteral("Yangi nom"));
     }
 
     void staffWithoutPriceRightEditsAllButCapacityAndPrice() {

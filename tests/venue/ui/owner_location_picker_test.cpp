@@ -10,11 +10,11 @@
 
 #include <QBuffer>
 #include <QClipboard>
-#include <QStandardPaths>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QImage>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
@@ -92,7 +92,8 @@ private slots:
         map.setView(GeoPoint{41.31, 69.28}, 12);
         map.show();
         // 600 × 500 pixels need 3 or 4 columns and 2 or 3 rows of tiles.
-        QTRY_VERIFY_WITH_TIMEOUT(tiles.requestsAt(12) >= 6 && map.tilesShown() == tiles.paths.size() &&
+        QTRY_VERIFY_WITH_TIMEOUT(tiles.requestsAt(12) >= 6 &&
+                                     map.idle() && map.tilesShown() == tiles.paths.size() &&
                                      map.requested().size() == tiles.paths.size(),
                                  10000);
         const int shown = tiles.requestsAt(12);
@@ -104,16 +105,30 @@ private slots:
         QCOMPARE(map.zoom(), 13);
         QVERIFY(std::abs(map.centre().lat - centre.lat) < 1e-6);
         QVERIFY(std::abs(map.centre().lon - centre.lon) < 1e-6);
-        QTRY_VERIFY_WITH_TIMEOUT(tiles.requestsAt(13) >= 6 && map.requested().size() == tiles.paths.size(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            tiles.requestsAt(13) >= 6 && map.requested().size() == tiles.paths.size(), 10000);
         // Back to 12 and a drag there and back: nothing is asked twice.
         wheel(&map, -1);
         QCOMPARE(map.zoom(), 12);
-        QTest::mousePress(&map, Qt::LeftButton, {}, QPoint(300, 250));
-        QTest::mouseMove(&map, QPoint(200, 200));
-        QTest::mouseMove(&map, QPoint(300, 250));
-        QTest::mouseRelease(&map, Qt::LeftButton, {}, QPoint(300, 250));
+        const auto dragThereAndBack = [&map] {
+            QTest::mousePress(&map, Qt::LeftButton, {}, QPoint(300, 250));
+            QTest::mouseMove(&map, QPoint(200, 200));
+            QTest::mouseMove(&map, QPoint(300, 250));
+            QTest::mouseRelease(&map, Qt::LeftButton, {}, QPoint(300, 250));
+        };
+        dragThereAndBack();
+        // The drag showed a few tiles more; once they are in, doing it again asks for nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(map.idle() && map.tilesShown() == tiles.paths.size(), 10000);
+        const qsizetype asked = tiles.paths.size();
+        QVERIFY(tiles.requestsAt(12) >= shown);
+        dragThereAndBack();
         QCoreApplication::processEvents();
-        QCOMPARE(tiles.requestsAt(12), shown);
+        QCOMPARE(tiles.paths.size(), asked);
+        // Zooming in and out again asks only for tiles never asked for before.
+        wheel(&map, 1);
+        wheel(&map, -1);
+        QTRY_VERIFY_WITH_TIMEOUT(map.idle() && map.tilesShown() == tiles.paths.size(), 10000);
+        QCOMPARE(map.requested().size(), tiles.paths.size());
         const QSet<QString> distinct(tiles.paths.begin(), tiles.paths.end());
         QCOMPARE(distinct.size(), tiles.paths.size());
         // Zoom stays within 5..19.
@@ -175,7 +190,8 @@ private slots:
 
     void theQrCodeIsLibqrencodesMatrix() {
         workspace_fixture::Root r;
-        VenueQrStandDialog dialog(*r.root, QStringLiteral("v-bahor"), QStringLiteral("Bahor"), nullptr);
+        VenueQrStandDialog dialog(*r.root, QStringLiteral("v-bahor"), QStringLiteral("Bahor"),
+                                  nullptr);
         const QString link = dialog.link().toString(QUrl::FullyEncoded);
         QVERIFY(link.endsWith(QStringLiteral("/?place=v-bahor")));
         const QByteArray text = link.toUtf8();
@@ -205,7 +221,8 @@ private slots:
         const double offset = (220 - module * modules) / 2;
         for (int y = 0; y < modules; ++y) {
             for (int x = 0; x < modules; ++x) {
-                const QRgb pixel = shown.pixel(int(offset + (x + 0.5) * module), int(offset + (y + 0.5) * module));
+                const QRgb pixel =
+                    shown.pixel(int(offset + (x + 0.5) * module), int(offset + (y + 0.5) * module));
                 QCOMPARE(qGray(pixel) < 128, bool(reference->data[y * modules + x] & 1));
             }
         }

@@ -158,7 +158,8 @@ private Q_SLOTS:
         QVERIFY(driver::click(&page(), kAdd));
         QCOMPARE(notices.size(), 1);
         // The fixture's dashboard holds no categories to register a venue under.
-        QCOMPARE(notices[0][0].toString(), root().t(QStringLiteral("Muassasa turlari yuklanmadi.")));
+        QCOMPARE(notices[0][0].toString(),
+                 root().t(QStringLiteral("Muassasa turlari yuklanmadi.")));
         QVERIFY(root().managementVenue().isEmpty());
     }
 
