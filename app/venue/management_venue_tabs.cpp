@@ -19,6 +19,15 @@ QList<VenueTabEntry> venueTabs(const QJsonObject& venue, bool staff, bool priceE
     return tabs;
 }
 
+namespace {
+
+// Addresses from the service are opened in other programs only as web pages.
+bool webAddress(const QUrl& url) {
+    return url.isValid() && (url.scheme() == u"https" || url.scheme() == u"http");
+}
+
+} // namespace
+
 VenueMediaPreview venueMediaPreview(const QJsonObject& venue, const QString& baseAddress) {
     const QUrl base(baseAddress);
     VenueMediaPreview preview;
@@ -27,12 +36,13 @@ VenueMediaPreview venueMediaPreview(const QJsonObject& venue, const QString& bas
         addresses.append(v.toString());
     }
     for (const QString& a : addresses) {
-        if (!a.trimmed().isEmpty()) {
-            preview.photos.append(base.resolved(QUrl(a.trimmed())));
+        const QUrl photo = base.resolved(QUrl(a.trimmed()));
+        if (!a.trimmed().isEmpty() && webAddress(photo)) {
+            preview.photos.append(photo);
         }
     }
     const QString video = value(venue, QStringLiteral("videoUrl")).trimmed();
-    if (!video.isEmpty()) {
+    if (!video.isEmpty() && webAddress(base.resolved(QUrl(video)))) {
         preview.video = base.resolved(QUrl(video));
     }
     return preview;

@@ -21,7 +21,8 @@ QList<VenueTabEntry> venueTabs(const QJsonObject& venue, bool staff, bool priceE
                                bool stayDealsAvailable);
 
 // The read-only media: "photoUrl" then the non-empty "galleryUrls", and the
-// video, each resolved against the service's base address.
+// video, each resolved against the service's base address; anything that is
+// not an http(s) address afterwards (file:, custom schemes) is left out.
 struct VenueMediaPreview {
     QList<QUrl> photos;
     QUrl video; // empty when none

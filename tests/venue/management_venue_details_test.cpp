@@ -2,6 +2,7 @@
 // the visit formats, the amenities and the body it saves.
 #include "core/api.h"
 #include "venue/management_venue_details.h"
+#include "venue/management_venue_tabs.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -189,6 +190,26 @@ private slots:
         QCOMPARE(form.refill({{"name", "B"}, {"description", "x"}}), !edit);
         QCOMPARE(form.text("name"), edit ? QStringLiteral("A") : QStringLiteral("B"));
         QCOMPARE(form.text("description"), edit ? QStringLiteral("typed") : QStringLiteral("x"));
+    }
+
+    void tabsAndMediaPreview() {
+        const QJsonObject resort{{"type", "resort"}};
+        QCOMPARE(venueTabs(resort, false, true, true).size(), 5);
+        QCOMPARE(venueTabs(resort, true, true, true).last().name, QStringLiteral("Bugun bo‘sh"));
+        QCOMPARE(venueTabs(resort, true, false, true).size(), 3);
+        QCOMPARE(venueTabs({{"type", "choyxona"}}, false, true, true).size(), 4);
+
+        const VenueMediaPreview preview = venueMediaPreview(
+            {{"photoUrl", "/media/a.jpg"},
+             {"galleryUrls", QJsonArray{"", "https://cdn.example.uz/b.jpg", "file:///etc/passwd"}},
+             {"videoUrl", "javascript:alert(1)"}},
+            "https://api.example.uz/");
+        QCOMPARE(preview.photos, (QList<QUrl>{QUrl("https://api.example.uz/media/a.jpg"),
+                                              QUrl("https://cdn.example.uz/b.jpg")}));
+        QVERIFY(preview.video.isEmpty());
+        QCOMPARE(venueMediaPreview({{"videoUrl", "/v/clip.mp4"}}, "https://api.example.uz").video,
+                 QUrl("https://api.example.uz/v/clip.mp4"));
+        QVERIFY(venueMediaPreview({}, "https://api.example.uz").empty());
     }
 
     void locationAndHeaderRules() {
