@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QImage>
@@ -75,6 +76,15 @@ void wheel(QWidget* widget, int steps) {
     QApplication::sendEvent(widget, &event);
 }
 
+// Takes the addresses the program asks the system to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
 } // namespace
 
 class OwnerLocationPickerTest : public QObject {
@@ -92,8 +102,8 @@ private slots:
         map.setView(GeoPoint{41.31, 69.28}, 12);
         map.show();
         // 600 × 500 pixels need 3 or 4 columns and 2 or 3 rows of tiles.
-        QTRY_VERIFY_WITH_TIMEOUT(tiles.requestsAt(12) >= 6 &&
-                                     map.idle() && map.tilesShown() == tiles.paths.size() &&
+        QTRY_VERIFY_WITH_TIMEOUT(tiles.requestsAt(12) >= 6 && map.idle() &&
+                                     map.tilesShown() == tiles.paths.size() &&
                                      map.requested().size() == tiles.paths.size(),
                                  10000);
         const int shown = tiles.requestsAt(12);
@@ -229,6 +239,17 @@ private slots:
         QRcode_free(reference);
         dialog.copyLink();
         QCOMPARE(QGuiApplication::clipboard()->text(), link);
+
+        // "PNG / chop etish" opens the stand page: the same link on /qr-stand.html.
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &catcher, "open");
+        dialog.openStand();
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(catcher.opened.size(), 1);
+        QCOMPARE(catcher.opened.first().path(), QStringLiteral("/qr-stand.html"));
+        QCOMPARE(catcher.opened.first().query(), QStringLiteral("place=v-bahor"));
     }
 };
 
