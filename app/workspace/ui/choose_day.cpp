@@ -13,6 +13,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <coroutine>
 #include <functional>
 #include <utility>
@@ -131,6 +132,46 @@ QCoro::Task<std::optional<QDate>> chooseDay(OwnerMobile& root, std::optional<QDa
     std::optional<QDate> chosen;
     if (accepted && picker) {
         chosen = picker->selectedDate();
+    }
+    delete dialog.data();
+    co_return chosen;
+}
+
+QCoro::Task<std::optional<DayRange>> chooseDayRange(OwnerMobile& root, std::optional<QDate> first,
+                                                    std::optional<QDate> last, QDate earliest,
+                                                    QDate latest, QWidget* parent) {
+    const QDate today = tashkentDay(root.now());
+    const QLocale locale = root.language() == QLatin1String("ru")
+                               ? QLocale(QLocale::Russian)
+                               : QLocale(QLocale::Uzbek, QLocale::LatinScript, QLocale::Uzbekistan);
+    auto* pair = new QWidget();
+    auto* row = new QHBoxLayout(pair);
+    row->setContentsMargins(0, 0, 0, 0);
+    QPointer<QCalendarWidget> calendars[2];
+    const QString names[2] = {QStringLiteral("rangeFirst"), QStringLiteral("rangeLast")};
+    const std::optional<QDate> initial[2] = {first, last};
+    for (int i = 0; i < 2; ++i) {
+        auto* calendar = new QCalendarWidget(pair);
+        calendar->setObjectName(names[i]);
+        calendar->setAccessibleName(
+            root.t(i == 0 ? QStringLiteral("Boshlanish") : QStringLiteral("Tugash")));
+        calendar->setLocale(locale);
+        calendar->setFirstDayOfWeek(Qt::Monday);
+        calendar->setMinimumDate(earliest);
+        calendar->setMaximumDate(latest);
+        calendar->setSelectedDate(initial[i] && initial[i]->isValid() ? *initial[i] : today);
+        calendar->setGridVisible(false);
+        row->addWidget(calendar);
+        calendars[i] = calendar;
+    }
+    QPointer<QDialog> dialog = pickerDialog(root, parent, QStringLiteral("dayRangeChooser"), pair);
+
+    const bool accepted = co_await awaitPicker(root, dialog);
+    std::optional<DayRange> chosen;
+    if (accepted && calendars[0] && calendars[1]) {
+        const QDate a = calendars[0]->selectedDate();
+        const QDate b = calendars[1]->selectedDate();
+        chosen = DayRange{std::min(a, b), std::max(a, b)};
     }
     delete dialog.data();
     co_return chosen;
