@@ -490,9 +490,9 @@ public:
         if (amount == 0) {
             return;
         }
-        c.db.run(QStringLiteral("INSERT INTO wallet_movements (owner_id, action, at, ref, amount) "
-                                "VALUES (?, ?, ?, ?, ?)"),
-                 {venueOwner(venueId), action, isoUtc(c.clock.now()), ref, amount});
+        c.db.run(QStringLiteral("INSERT INTO wallet_movements (owner_id, action, at, ref, amount, "
+                                "venue_id) VALUES (?, ?, ?, ?, ?, ?)"),
+                 {venueOwner(venueId), action, isoUtc(c.clock.now()), ref, amount, venueId});
     }
 
     // Returns the service fee on a platform booking that is called off.

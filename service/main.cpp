@@ -6,6 +6,7 @@
 #include "clock.h"
 #include "context.h"
 #include "dashboard.h"
+#include "finance.h"
 #include "http_server.h"
 #include "seed.h"
 #include "sign_in.h"
@@ -168,6 +169,7 @@ int main(int argc, char* argv[]) {
     registerSignInRoutes(router, ctx);
     registerDashboardRoutes(router, ctx);
     registerBookingRoutes(router, ctx);
+    registerFinanceRoutes(router, ctx);
     registerTelegramBotPage(server, ctx);
     server.setBeforeEach([&ctx] { settleBookings(ctx); });
 

@@ -158,10 +158,11 @@ public:
         return id;
     }
 
-    void wallet(qint64 ownerId, const QString& action, int day, const QString& ref, qint64 amount) {
-        c.db.run(QStringLiteral("INSERT INTO wallet_movements (owner_id, action, at, ref, amount) "
-                                "VALUES (?, ?, ?, ?, ?)"),
-                 {ownerId, action, isoUtc(at(day, 11)), ref, amount});
+    void wallet(qint64 ownerId, const QString& venue, const QString& action, int day,
+                const QString& ref, qint64 amount) {
+        c.db.run(QStringLiteral("INSERT INTO wallet_movements (owner_id, action, at, ref, amount, "
+                                "venue_id) VALUES (?, ?, ?, ?, ?, ?)"),
+                 {ownerId, action, isoUtc(at(day, 11)), ref, amount, venue});
     }
 
     // A finished visit of a customer, completed by the service.
@@ -266,7 +267,10 @@ void seedDemo(ServiceContext& ctx) {
                      QStringLiteral("Oilaviy choyxona: tapchanlar, VIP xona va yozgi terassa.")},
                     {QStringLiteral("visitFormats"), formats},
                     {QStringLiteral("lat"), 41.2856},
-                    {QStringLiteral("lon"), 69.2034}}));
+                    {QStringLiteral("lon"), 69.2034},
+                    {QStringLiteral("region"), QStringLiteral("Toshkent shahri")},
+                    {QStringLiteral("district"), QStringLiteral("Chilonzor")},
+                    {QStringLiteral("bookingDeposit"), 50000}}));
     s.room(QStringLiteral("v-bahor"), QStringLiteral("r-bahor-t1"), QStringLiteral("Tapchan 1"),
            QStringLiteral("tapchan"), 8, 150000);
     s.room(QStringLiteral("v-bahor"), QStringLiteral("r-bahor-t2"), QStringLiteral("Tapchan 2"),
@@ -298,7 +302,10 @@ void seedDemo(ServiceContext& ctx) {
               QJsonArray{QStringLiteral("Wi-Fi"), QStringLiteral("Yozgi basseyn"),
                          QStringLiteral("Sauna"), QStringLiteral("Avtoturargoh")}},
              {QStringLiteral("lat"), 41.6353},
-             {QStringLiteral("lon"), 70.0164}});
+             {QStringLiteral("lon"), 70.0164},
+             {QStringLiteral("region"), QStringLiteral("Toshkent viloyati")},
+             {QStringLiteral("district"), QStringLiteral("Bo‘stonliq")},
+             {QStringLiteral("bookingDeposit"), 300000}});
     const QString rateFrom = s.today.addDays(10).toString(Qt::ISODate);
     const QString rateTo = s.today.addDays(12).toString(Qt::ISODate);
     s.room(QStringLiteral("v-chorvoq"), QStringLiteral("r-chorvoq"), QStringLiteral("Butun dacha"),
@@ -314,7 +321,10 @@ void seedDemo(ServiceContext& ctx) {
               QStringLiteral("Archazorlar orasidagi dam olish maskani.")},
              {QStringLiteral("amenities"),
               QJsonArray{QStringLiteral("Wi-Fi"), QStringLiteral("Qishki basseyn"),
-                         QStringLiteral("Avtoturargoh")}}});
+                         QStringLiteral("Avtoturargoh")}},
+             {QStringLiteral("region"), QStringLiteral("Jizzax viloyati")},
+             {QStringLiteral("district"), QStringLiteral("Zomin")},
+             {QStringLiteral("bookingDeposit"), 500000}});
     s.room(QStringLiteral("v-zomin"), QStringLiteral("r-zomin-101"),
            QStringLiteral("Standart xona 101"), QStringLiteral("room"), 2, 600000);
     s.room(QStringLiteral("v-zomin"), QStringLiteral("r-zomin-102"),
@@ -329,7 +339,9 @@ void seedDemo(ServiceContext& ctx) {
             merged(hours(QStringLiteral("10:00"), QStringLiteral("02:00")),
                    {{QStringLiteral("nextHourDiscount"), 10},
                     {QStringLiteral("amenities"),
-                     QJsonArray{QStringLiteral("Wi-Fi"), QStringLiteral("Konditsioner")}}}));
+                     QJsonArray{QStringLiteral("Wi-Fi"), QStringLiteral("Konditsioner")}},
+                    {QStringLiteral("region"), QStringLiteral("Toshkent shahri")},
+                    {QStringLiteral("district"), QStringLiteral("Yunusobod")}}));
     for (int i = 1; i <= 4; ++i) {
         s.room(QStringLiteral("v-arena"), QStringLiteral("r-arena-pc%1").arg(i),
                QStringLiteral("PC-%1").arg(i), QStringLiteral("pc"), 1, 20000);
@@ -338,14 +350,17 @@ void seedDemo(ServiceContext& ctx) {
            QStringLiteral("playstation"), 4, 60000);
 
     s.venue(aziz, QStringLiteral("v-olimp"), QStringLiteral("Olimp sport majmuasi"),
-            QStringLiteral("sport"), QStringLiteral("Toshkent, Mirzo Ulug‘bek tumani"), {});
+            QStringLiteral("sport"), QStringLiteral("Toshkent, Mirzo Ulug‘bek tumani"),
+            {{QStringLiteral("region"), QStringLiteral("Toshkent shahri")},
+             {QStringLiteral("district"), QStringLiteral("Mirzo Ulug‘bek")}});
     s.room(QStringLiteral("v-olimp"), QStringLiteral("r-olimp-futbol"),
            QStringLiteral("Mini-futbol maydoni"), QString(), 14, 250000);
     s.room(QStringLiteral("v-olimp"), QStringLiteral("r-olimp-tennis"),
            QStringLiteral("Tennis korti"), QString(), 4, 150000);
 
     s.venue(aziz, QStringLiteral("v-paintbol"), QStringLiteral("Paintbol parki"),
-            QStringLiteral("entertainment"), QStringLiteral("Toshkent viloyati, Qibray"), {});
+            QStringLiteral("entertainment"), QStringLiteral("Toshkent viloyati, Qibray"),
+            {{QStringLiteral("region"), QStringLiteral("Toshkent viloyati")}}); // no district
     s.room(QStringLiteral("v-paintbol"), QStringLiteral("r-paint-a"),
            QStringLiteral("Paintbol maydoni A"), QStringLiteral("paintball"), 16, 400000);
     s.room(QStringLiteral("v-paintbol"), QStringLiteral("r-paint-kvest"),
@@ -353,7 +368,9 @@ void seedDemo(ServiceContext& ctx) {
 
     s.venue(malika, QStringLiteral("v-navruz"), QStringLiteral("Navro‘z choyxonasi"),
             QStringLiteral("choyxona"), QStringLiteral("Samarqand, Registon ko‘chasi 5"),
-            {{QStringLiteral("visitFormats"), formats}});
+            {{QStringLiteral("visitFormats"), formats},
+             {QStringLiteral("region"), QStringLiteral("Samarqand viloyati")},
+             {QStringLiteral("district"), QStringLiteral("Samarqand")}});
     s.room(QStringLiteral("v-navruz"), QStringLiteral("r-navruz-1"), QStringLiteral("Tapchan A"),
            QStringLiteral("tapchan"), 8, 130000);
     s.room(QStringLiteral("v-navruz"), QStringLiteral("r-navruz-2"), QStringLiteral("Tapchan B"),
@@ -786,16 +803,43 @@ void seedDemo(ServiceContext& ctx) {
         s.book(b);
     }
 
-    s.wallet(aziz, QStringLiteral("booking_deposit"), -12, QStringLiteral("Zaklad · Zomin resort"),
-             300000);
-    s.wallet(aziz, QStringLiteral("booking_fee"), -10, QStringLiteral("Bron · Bahor choyxonasi"),
-             -22500);
-    s.wallet(aziz, QStringLiteral("venue_advertisement"), -6,
+    // Teahouses of four other owners in Chilonzor: with Bahor their completed
+    // platform bookings of the last weeks are enough for the demand radar.
+    {
+        const char* const names[] = {"Anor choyxonasi", "Lola choyxonasi", "Qo‘qon choyxonasi",
+                                     "Oqtepa choyxonasi"};
+        const char* const keepers[] = {"Bobur Aliyev", "Zarina Olimova", "Sanjar Qodirov",
+                                       "Feruza Nurmatova"};
+        const qint64 guests[] = {jasur, dilnoza, otabek, gulnora, rustam, shahzoda};
+        for (int i = 0; i < 4; ++i) {
+            const qint64 keeper = s.owner(
+                {}, {}, QString::fromUtf8(keepers[i]), QStringLiteral("7%1").arg(10000001 + i),
+                QStringLiteral("+99890555%1").arg(1001 + i), false, false, false);
+            const QString venue = QStringLiteral("v-chilonzor-%1").arg(i + 1);
+            s.venue(keeper, venue, QString::fromUtf8(names[i]), QStringLiteral("choyxona"),
+                    QStringLiteral("Toshkent, Chilonzor"),
+                    {{QStringLiteral("region"), QStringLiteral("Toshkent shahri")},
+                     {QStringLiteral("district"), QStringLiteral("Chilonzor")}});
+            const QString room = venue + QStringLiteral("-t1");
+            s.room(venue, room, QStringLiteral("Tapchan 1"), QStringLiteral("tapchan"), 8,
+                   110000 + 20000 * i);
+            for (int k = 0; k < 4; ++k) {
+                s.visit(venue, room, guests[(i + k) % 6], -8 - 9 * k - i, 18 + (k % 3), 3,
+                        330000 + 60000 * i);
+            }
+        }
+    }
+
+    s.wallet(aziz, QStringLiteral("v-zomin"), QStringLiteral("booking_deposit"), -12,
+             QStringLiteral("Zaklad · Zomin resort"), 300000);
+    s.wallet(aziz, QStringLiteral("v-bahor"), QStringLiteral("booking_fee"), -10,
+             QStringLiteral("Bron · Bahor choyxonasi"), -22500);
+    s.wallet(aziz, QStringLiteral("v-chorvoq"), QStringLiteral("venue_advertisement"), -6,
              QStringLiteral("Reklama · Chorvoq dachasi"), -100000);
-    s.wallet(aziz, QStringLiteral("fee_refund"), -3, QStringLiteral("Bron · Bahor choyxonasi"),
-             22500);
-    s.wallet(malika, QStringLiteral("booking_deposit"), -4, QStringLiteral("Zaklad · Navro‘z"),
-             80000);
+    s.wallet(aziz, QStringLiteral("v-bahor"), QStringLiteral("fee_refund"), -3,
+             QStringLiteral("Bron · Bahor choyxonasi"), 22500);
+    s.wallet(malika, QStringLiteral("v-navruz"), QStringLiteral("booking_deposit"), -4,
+             QStringLiteral("Zaklad · Navro‘z"), 80000);
 }
 
 void seedGeneratedBookings(ServiceContext& ctx, int count) {

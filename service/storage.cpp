@@ -165,7 +165,8 @@ const char* const kSchema[] = {
         action TEXT NOT NULL,
         at TEXT NOT NULL,
         ref TEXT NOT NULL DEFAULT '',
-        amount INTEGER NOT NULL))",
+        amount INTEGER NOT NULL,
+        venue_id TEXT))",
     // Who did what to which object; read by the personnel screen's audit log.
     R"(CREATE TABLE IF NOT EXISTS audit (
         id INTEGER PRIMARY KEY,
@@ -215,6 +216,15 @@ bool Storage::open(const QString& path, QString* error) {
 void Storage::createSchema() {
     for (const char* statement : kSchema) {
         run(QString::fromUtf8(statement));
+    }
+    // Databases made before movements named their venue get the column.
+    bool venueColumn = false;
+    QSqlQuery columns = run(QStringLiteral("PRAGMA table_info(wallet_movements)"));
+    while (columns.next()) {
+        venueColumn = venueColumn || columns.value(1).toString() == QLatin1String("venue_id");
+    }
+    if (!venueColumn) {
+        run(QStringLiteral("ALTER TABLE wallet_movements ADD COLUMN venue_id TEXT"));
     }
 }
 
