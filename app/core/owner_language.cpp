@@ -249,6 +249,8 @@ constexpr OwnerPhrase russianPhrases[] = {
     {u"Ushlangan zaklad", u"Удержанный залог"},
     {u"Premium zaklad", u"Премиум-залог"},
     {u"Zaklad qaytarildi", u"Залог возвращён"},
+    {u"Xizmat haqi", u"Сервисный сбор"},
+    {u"Tanlash", u"Выбрать"},
     {u"Jami", u"Итого"},
     {u"Xizmat haqi qaytarildi", u"Сервисный сбор возвращён"},
     {u"Zaklad ushlandi", u"Залог заблокирован"},

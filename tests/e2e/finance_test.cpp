@@ -1,0 +1,187 @@
+// The finance section against the demo service: the owner reads Bahor's
+// totals and ledger, filters the no-show and the own bookings, sees a fee
+// appear after "Yangilash" once a request is confirmed, and reads the page in
+// Russian; an employee without the payment permission is asked nothing.
+// Runs under a Secret Service (scripts/test).
+#include "core/owner_mobile.h"
+#include "core/platform.h"
+#include "finance/ui/management_finance_page.h"
+
+#include "demo_service.h"
+#include "task_wait.h"
+#include "test_config.h"
+#include "test_platform.h"
+#include "widget_driver.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+class FinanceEndToEndTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestConfig> m_config;
+    std::unique_ptr<DemoService> m_demo;
+    QTemporaryDir m_programFolder;
+    std::unique_ptr<Platform> m_platform;
+    std::unique_ptr<OwnerMobile> m_root;
+
+    // Signs the root in with the service's own sign-in answer and manages `venue`.
+    void signIn(const QString& login, const QString& password, bool staff, const QString& venue) {
+        const QString token = m_demo->signIn(login, password, staff);
+        QVERIFY(!token.isEmpty());
+        awaitResult(m_root->accept(QJsonObject{{"token", token}}));
+        QVERIFY2(m_root->dashboard().has_value(), qPrintable(m_root->message()));
+        m_root->selectManagementVenue(venue);
+    }
+
+    static QComboBox* select(QWidget* page, const QString& label) {
+        for (QComboBox* combo : page->findChildren<QComboBox*>()) {
+            if (combo->accessibleName() == label && combo->isVisible()) {
+                return combo;
+            }
+        }
+        return nullptr;
+    }
+
+    static void choose(QComboBox* combo, const QString& text) {
+        const int index = combo->findText(text);
+        QVERIFY2(index >= 0, qPrintable(text));
+        combo->setCurrentIndex(index);
+        Q_EMIT combo->activated(index);
+        QCoreApplication::processEvents();
+    }
+
+    static QStringList column(const FinanceJournalModel* model, int col) {
+        QStringList texts;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            texts << model->index(row, col).data().toString();
+        }
+        return texts;
+    }
+
+private Q_SLOTS:
+    void init() {
+        m_config = std::make_unique<TestConfig>();
+        m_demo = std::make_unique<DemoService>();
+        QVERIFY2(m_demo->start(), qPrintable(m_demo->errorText()));
+        qputenv("SADORIK_SERVICE_URL", m_demo->url().toString().toUtf8());
+        m_platform = makeTestPlatform();
+        m_root = std::make_unique<OwnerMobile>(*m_platform);
+        m_root->setProgramFolder(m_programFolder.path());
+        awaitResult(m_root->initialLoad());
+    }
+
+    void cleanup() {
+        if (m_root) {
+            awaitResult(m_root->clearSession());
+        }
+        m_root.reset();
+        m_platform.reset();
+        m_demo.reset();
+        m_config.reset();
+    }
+
+    void ownerReadsTheLedger() {
+        signIn(u"demo"_s, u"demo12345"_s, false, u"v-bahor"_s);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        const QString token = m_demo->signIn(u"demo"_s, u"demo12345"_s);
+        const QJsonObject answer = m_demo->call("GET", u"venues/v-bahor/finance"_s, {}, token).body;
+        const QJsonObject totals = answer.value("totals").toObject();
+
+        ManagementFinancePage page(*m_root);
+        page.resize(1300, 900);
+        page.show();
+        QTRY_COMPARE_WITH_TIMEOUT(page.finance().request(), ManagementFinance::Request::Answered,
+                                  15000);
+        QVERIFY(driver::visibleLabelTexts(&page).contains(u"Bahor choyxonasi"_s));
+        const QStringList cards = page.overviewTexts();
+        QCOMPARE(cards.at(0), u"Tasdiqlangan va yakunlangan bronlar\n"_s +
+                                  m_root->amount(totals.value("bookingTotal").toDouble()));
+        QCOMPARE(cards.at(1),
+                 u"Sof xizmat haqi\n"_s + m_root->amount(totals.value("serviceFees").toDouble()));
+        QCOMPARE(cards.at(2), u"Ushlangan zaklad\n50 000 so‘m"_s);
+        QCOMPARE(cards.at(8), u"Bron uchun zaklad\n50 000 so‘m"_s);
+
+        // The ledger: platform bookings, then the owner's own.
+        QTabBar* tabs = page.tabs();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(financeTab::bookings).center());
+        FinanceJournalModel* model = page.model();
+        const int rows = int(answer.value("bookings").toArray().size() +
+                             answer.value("directBookings").toArray().size());
+        QCOMPARE(model->rowCount(), rows);
+        QVERIFY(driver::click(&page, u"Filtrlar"_s));
+        QComboBox* status = select(&page, u"Holat"_s);
+        QVERIFY(status != nullptr);
+        choose(status, u"Kelmadi"_s);
+        QCOMPARE(model->rowCount(), 1);
+        QCOMPARE(model->index(0, 6).data().toString(), u"Kelmadi"_s);
+        QVERIFY(model->index(0, 0).data(Qt::BackgroundRole).isValid());
+        choose(select(&page, u"Holat"_s), u"Barchasi"_s);
+        choose(select(&page, u"Manba"_s), u"Eganing broni"_s);
+        QCOMPARE(model->rowCount(), int(answer.value("directBookings").toArray().size()));
+        QCOMPARE(column(model, 5).removeDuplicates(), model->rowCount() - 1);
+        QCOMPARE(model->index(0, 5).data().toString(), u"Eganing broni"_s);
+
+        // A request confirmed meanwhile: "Yangilash" asks again and shows its fee.
+        QString pending;
+        for (const QJsonValue& v : answer.value("bookings").toArray()) {
+            if (v.toObject().value("status").toString() == u"pending") {
+                pending = v.toObject().value("id").toString();
+            }
+        }
+        QVERIFY(!pending.isEmpty());
+        QCOMPARE(
+            m_demo
+                ->call("PATCH", "bookings/" + pending + "/status", {{"status", "confirmed"}}, token)
+                .status,
+            200);
+        choose(select(&page, u"Manba"_s), u"Yolvora"_s);
+        QTest::keyClicks(page.searchField(), pending);
+        QCOMPARE(column(model, 6), (QStringList{"Kutilmoqda"}));
+        auto* reload = page.findChild<QToolButton*>("financeReload");
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(page.finance().request(), ManagementFinance::Request::Answered,
+                                  15000);
+        // The search, filters and tab stay; the row now reads confirmed and charged.
+        QCOMPARE(column(model, 6), (QStringList{"Tasdiqlangan"}));
+        QCOMPARE(model->index(0, 11).data().toString(), u"Yechilgan"_s);
+
+        // The movements show the fee with its booking.
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(financeTab::movements).center());
+        QTest::keyClicks(page.searchField(), pending);
+        QCOMPARE(column(model, 1), (QStringList{"Xizmat haqi"}));
+
+        // In Russian.
+        m_root->saveLanguage(u"ru"_s);
+        page.refresh();
+        QCOMPARE(tabs->tabText(financeTab::overview), u"Общее"_s);
+        QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), u"Сумма"_s);
+        QCOMPARE(column(model, 1), (QStringList{"Сервисный сбор"}));
+    }
+
+    void employeeIsAskedNothing() {
+        signIn(u"xodim"_s, u"xodim12345"_s, true, u"v-bahor"_s);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        ManagementFinancePage page(*m_root);
+        page.show();
+        QCOMPARE(page.finance().request(), ManagementFinance::Request::None);
+        QVERIFY(driver::visibleLabelTexts(&page).contains(u"Hozircha joylar yo‘q."_s));
+        QVERIFY(!page.findChild<QToolButton*>("financeReload")->isEnabled());
+    }
+};
+
+QTEST_MAIN(FinanceEndToEndTest)
+#include "finance_test.moc"
