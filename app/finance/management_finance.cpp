@@ -352,26 +352,36 @@ void FinanceJournal::sort(std::vector<int>& positions, const QString& sortKey,
         }
     }
     if (numericFinanceColumn(key)) {
-        std::vector<double> keys(m_entries.size());
-        for (int i : positions) {
-            keys[std::size_t(i)] = number(m_rows.at(i), key);
+        auto cached = m_numberKeys.find(key);
+        if (cached == m_numberKeys.end()) {
+            std::vector<double> keys(m_entries.size());
+            for (int i = 0; i < int(keys.size()); ++i) {
+                keys[std::size_t(i)] = number(m_rows.at(i), key);
+            }
+            cached = m_numberKeys.insert(key, std::move(keys));
         }
+        const std::vector<double>& keys = *cached;
         std::sort(positions.begin(), positions.end(), [&](int a, int b) {
             return ascending ? keys[std::size_t(a)] < keys[std::size_t(b)]
                              : keys[std::size_t(a)] > keys[std::size_t(b)];
         });
         return;
     }
-    std::vector<QString> keys(m_entries.size());
-    for (int i : positions) {
-        if (dateFinanceColumn(key)) {
-            keys[std::size_t(i)] = value(m_rows.at(i), key);
-        } else if (column >= 0) {
-            keys[std::size_t(i)] = m_entries[std::size_t(i)].cells.at(column).toLower();
-        } else {
-            keys[std::size_t(i)] = value(m_rows.at(i), key).toLower();
+    auto cached = m_textKeys.find(key);
+    if (cached == m_textKeys.end()) {
+        std::vector<QString> keys(m_entries.size());
+        for (int i = 0; i < int(keys.size()); ++i) {
+            if (dateFinanceColumn(key)) {
+                keys[std::size_t(i)] = value(m_rows.at(i), key);
+            } else if (column >= 0) {
+                keys[std::size_t(i)] = m_entries[std::size_t(i)].cells.at(column).toLower();
+            } else {
+                keys[std::size_t(i)] = value(m_rows.at(i), key).toLower();
+            }
         }
+        cached = m_textKeys.insert(key, std::move(keys));
     }
+    const std::vector<QString>& keys = *cached;
     std::sort(positions.begin(), positions.end(), [&](int a, int b) {
         const int order = QString::compare(keys[std::size_t(a)], keys[std::size_t(b)]);
         return ascending ? order < 0 : order > 0;

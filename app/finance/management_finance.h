@@ -158,6 +158,9 @@ private:
     QList<QJsonObject> m_rows;
     QList<FinanceColumn> m_columns;
     std::vector<Entry> m_entries;
+    // Sort keys of every row by column, worked out on the first sort by it.
+    mutable QHash<QString, std::vector<double>> m_numberKeys;
+    mutable QHash<QString, std::vector<QString>> m_textKeys;
 };
 
 // The journal table over the rows of one page: one column per column key,
