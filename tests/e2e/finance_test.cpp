@@ -5,7 +5,10 @@
 // Runs under a Secret Service (scripts/test).
 #include "core/owner_mobile.h"
 #include "core/platform.h"
+#include "finance/ui/management_demand_radar.h"
 #include "finance/ui/management_finance_page.h"
+#include "workspace/ui/wallet_page.h"
+#include "workspace/wallet.h"
 
 #include "demo_service.h"
 #include "task_wait.h"
@@ -15,8 +18,10 @@
 
 #include <QComboBox>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -168,6 +173,47 @@ private Q_SLOTS:
         QCOMPARE(tabs->tabText(financeTab::overview), u"Общее"_s);
         QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), u"Сумма"_s);
         QCOMPARE(column(model, 1), (QStringList{"Сервисный сбор"}));
+    }
+
+    void radarAndWallet() {
+        signIn(u"demo"_s, u"demo12345"_s, false, u"v-bahor"_s);
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        // Bahor's district has teahouses of enough owners: one row per band.
+        DemandRadarCards cards(*m_root);
+        cards.show();
+        QCOMPARE(cards.cards().size(), 1);
+        ManagementDemandRadar* card = cards.cards().first();
+        QTest::mouseClick(card->toggle(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(card->load().state(), DemandRadarLoad::State::Answered, 15000);
+        QTRY_COMPARE(card->findChildren<QWidget*>(u"radarBand"_s).size(), 8);
+        QVERIFY(driver::visibleLabelTexts(card).contains(u"Chilonzor · Toshkent shahri"_s));
+
+        // The wallet: the seeded movements, then a fee after a confirmation.
+        WalletPage wallet(*m_root);
+        wallet.show();
+        QCOMPARE(wallet.balanceLabel()->text(), u"200 000 demo so‘m"_s);
+        const int before = wallet.model()->rowCount();
+        QString pending;
+        for (const QJsonObject& booking : m_root->bookings()) {
+            if (booking.value("status").toString() == u"pending") {
+                pending = booking.value("id").toString();
+            }
+        }
+        QVERIFY(!pending.isEmpty());
+        const QString token = m_demo->signIn(u"demo"_s, u"demo12345"_s);
+        QCOMPARE(
+            m_demo
+                ->call("PATCH", "bookings/" + pending + "/status", {{"status", "confirmed"}}, token)
+                .status,
+            200);
+        awaitResult(m_root->reload());
+        wallet.refresh();
+        QCOMPARE(wallet.model()->rowCount(), before + 1);
+        QVERIFY(wallet.model()->index(0, 0).data().toString().startsWith(u"Bron komissiyasi\n"_s));
+        QVERIFY(wallet.model()->index(0, 0).data().toString().endsWith("Bron " + pending));
+        QVERIFY(wallet.model()->index(0, 1).data().toString().startsWith(u"-"_s));
     }
 
     void employeeIsAskedNothing() {
