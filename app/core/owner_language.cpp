@@ -249,6 +249,7 @@ constexpr OwnerPhrase russianPhrases[] = {
     {u"Ushlangan zaklad", u"Удержанный залог"},
     {u"Premium zaklad", u"Премиум-залог"},
     {u"Zaklad qaytarildi", u"Залог возвращён"},
+    {u"Dam olish maskani", u"База отдыха"},
     {u"Xizmat haqi", u"Сервисный сбор"},
     {u"Tanlash", u"Выбрать"},
     {u"Jami", u"Итого"},
