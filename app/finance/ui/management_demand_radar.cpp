@@ -124,6 +124,12 @@ void ManagementDemandRadar::showContent() {
     }
     const Theme& theme = workspace_blocks::currentTheme(m_root);
     const Translate t = [this](const QString& text) { return m_root.t(text); };
+    // Parts made while the card is on screen are shown at once, not on the
+    // next turn of the event loop.
+    const auto add = [this](QWidget* part, Qt::Alignment alignment = {}) {
+        m_contentLayout->addWidget(part, 0, alignment);
+        part->show();
+    };
     switch (m_load->state()) {
     case DemandRadarLoad::State::None:
         return;
@@ -133,7 +139,7 @@ void ManagementDemandRadar::showContent() {
         progress->setRange(0, 0);
         progress->setTextVisible(false);
         progress->setFixedHeight(4);
-        m_contentLayout->addWidget(progress);
+        add(progress);
         return;
     }
     case DemandRadarLoad::State::Failed: {
@@ -143,7 +149,7 @@ void ManagementDemandRadar::showContent() {
         retry->setIcon(material_icons::icon(QStringLiteral("refresh"), theme.colors.primary));
         connect(retry, &QPushButton::clicked, this,
                 [this] { [[maybe_unused]] auto loading = m_load->refresh(); });
-        m_contentLayout->addWidget(retry, 0, Qt::AlignLeft);
+        add(retry, Qt::AlignLeft);
         return;
     }
     case DemandRadarLoad::State::Answered:
@@ -152,7 +158,7 @@ void ManagementDemandRadar::showContent() {
     const QJsonObject& answer = m_load->answer();
     const RadarText text = radarText(answer, t);
     for (const QString& line : text.lines) {
-        m_contentLayout->addWidget(plainLabel(line, m_content, QStringLiteral("radarLine")));
+        add(plainLabel(line, m_content, QStringLiteral("radarLine")));
     }
     if (text.locationMissing) {
         return;
@@ -182,17 +188,16 @@ void ManagementDemandRadar::showContent() {
                 level->setProperty("role", QStringLiteral("label"));
             }
             line->addWidget(level, 0, Qt::AlignRight);
-            m_contentLayout->addWidget(row);
+            add(row);
         }
     } else {
         for (const QString& line : text.notReady) {
-            m_contentLayout->addWidget(
-                plainLabel(line, m_content, QStringLiteral("radarNotReady")));
+            add(plainLabel(line, m_content, QStringLiteral("radarNotReady")));
         }
     }
     QLabel* footnote = plainLabel(text.footnote, m_content, QStringLiteral("radarFootnote"));
     footnote->setProperty("role", QStringLiteral("label"));
-    m_contentLayout->addWidget(footnote);
+    add(footnote);
 }
 
 // --- Cards ---------------------------------------------------------------------------------
