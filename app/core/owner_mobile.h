@@ -230,6 +230,9 @@ Q_SIGNALS:
     void notice(const QString& text);
     // The lock closes every dialog (answering none) and every notice.
     void closeOverlays();
+    // The lock and a successful unlock empty the local-password input; the
+    // unlock screen follows this whether it is shown or not.
+    void passwordInputCleared();
 
 protected:
     // The HTTP client of this root, created on first use and closed with it.

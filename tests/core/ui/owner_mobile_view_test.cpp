@@ -3,14 +3,29 @@
 #include "core/management_theme.h"
 #include "core/owner_mobile.h"
 #include "core/ui/owner_mobile_view.h"
+#include "fake_companion.h"
 #include "task_wait.h"
 #include "test_config.h"
 #include "test_platform.h"
 #include "widget_driver.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
+
+namespace {
+
+// A started root with a local password, as the start-up leaves it.
+class LockableRoot : public OwnerMobile {
+public:
+    explicit LockableRoot(Platform& platform) : OwnerMobile(platform) {
+        m_ready = true;
+        m_localPasswordRecord = FakeCompanion::recordOf(QStringLiteral("mahalliy-parol-1"));
+    }
+};
+
+} // namespace
 
 class OwnerMobileViewTest : public QObject {
     Q_OBJECT
@@ -102,6 +117,44 @@ private Q_SLOTS:
         QCOMPARE(QFontInfo(message->font()).pixelSize(), 18);
         interfaceSize().setValue(100);
         QTRY_COMPARE(QFontInfo(message->font()).pixelSize(), normal);
+    }
+
+    // The unlock screen is hidden while unlocked, so nothing it does on a
+    // refresh may be what empties the field: lock, unlock, lock again, and
+    // the password typed the first time must be gone.
+    void unlockFieldEmptyOnEveryLock() {
+        auto platform = makeTestPlatform();
+        auto companion = std::make_unique<FakeCompanion>();
+        FakeCompanion* fake = companion.get();
+        platform->companion = std::move(companion);
+        LockableRoot root(*platform);
+        OwnerMobileView view(root);
+        view.resize(900, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        QVERIFY(!waitForOutcome(root.lockWorkspace()).failure);
+        QLineEdit* input = nullptr;
+        QTRY_VERIFY((input = view.currentScreen()->findChild<QLineEdit*>(
+                         QStringLiteral("unlockPassword"))) != nullptr);
+        QTRY_VERIFY(input->isVisible());
+        QTest::keyClicks(input, QStringLiteral("mahalliy-parol-1"));
+        QVERIFY(driver::click(&view, QStringLiteral("Ochish")));
+        QTRY_VERIFY_WITH_TIMEOUT(!root.locked() && !root.busy(), 5000);
+        QCOMPARE(input->text(), QString());
+        QTRY_VERIFY(!input->isVisible());
+
+        QVERIFY(!waitForOutcome(root.lockWorkspace()).failure);
+        QTRY_VERIFY(input->isVisible());
+        QCOMPARE(input->text(), QString());
+        // "Ochish" without typing does not open the workspace.
+        QVERIFY(driver::click(&view, QStringLiteral("Ochish")));
+        QTRY_VERIFY_WITH_TIMEOUT(!root.busy(), 5000);
+        QVERIFY(root.locked());
+        QCOMPARE(root.message(), QStringLiteral("Parol noto‘g‘ri."));
+        const QList<QVariant> checks = fake->argumentsOf(QStringLiteral("verifyLocal"));
+        QCOMPARE(checks.size(), 2);
+        QCOMPARE(checks.last().toMap().value(QStringLiteral("password")).toString(), QString());
     }
 };
 
