@@ -261,9 +261,14 @@ protected:
     int m_failedUnlocks = 0;
     std::optional<QDateTime> m_unlockBlockedUntil;
 
+public:
+    // The native companion; raises CompanionMissing when the host registered
+    // none, so a caller inside `run` shows the generic failure instead of
+    // reaching for a missing handler.
+    CompanionChannel& companion();
+
 private:
     SecureStore& secureStore();
-    CompanionChannel& companion();
     void watchApplication();
 
     Platform& m_platform;
