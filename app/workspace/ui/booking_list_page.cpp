@@ -144,8 +144,13 @@ BookingFilterPanel::BookingFilterPanel(OwnerMobile& root, OwnerWorkspace& worksp
     }
     layout->addWidget(m_more);
 
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
-        // Every keystroke filters again; the page number stays.
+    // Every change of the text filters again, typed or set through assistive
+    // technology; the page number stays. A refresh that puts the state's text
+    // back changes nothing.
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text == m_workspace.searchText()) {
+            return;
+        }
         m_workspace.setSearchText(text);
         m_root.notifyChanged();
     });

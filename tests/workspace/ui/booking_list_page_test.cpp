@@ -207,6 +207,21 @@ private Q_SLOTS:
                     .contains(QStringLiteral("Hozircha bronlar yo‘q.")));
     }
 
+    // A search text set through assistive technology filters like typing.
+    void searchSetThroughAssistiveTechnologyFilters() {
+        Screen screen(sixtyOne(), QSize(520, 900));
+        QLineEdit* search = screen.page()->filterPanel()->searchField();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(search);
+        QVERIFY(accessible != nullptr);
+        accessible->setText(QAccessible::Value, QStringLiteral("ayv"));
+        screen.settle();
+        QCOMPARE(screen.workspace.searchText(), QStringLiteral("ayv"));
+        QCOMPARE(screen.pageText(), QStringLiteral("1 / 1 · 10"));
+        accessible->setText(QAccessible::Value, QString());
+        screen.settle();
+        QCOMPARE(screen.pageText(), QStringLiteral("1 / 3 · 61"));
+    }
+
     void filterPanelSetsTheWorkspaceFields() {
         Screen screen(sixtyOne(), QSize(1000, 900));
         BookingFilterPanel* panel = screen.page()->filterPanel();
