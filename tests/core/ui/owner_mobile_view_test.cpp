@@ -9,10 +9,19 @@
 #include "test_platform.h"
 #include "widget_driver.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 namespace {
 
@@ -155,6 +164,63 @@ private Q_SLOTS:
         const QList<QVariant> checks = fake->argumentsOf(QStringLiteral("verifyLocal"));
         QCOMPARE(checks.size(), 2);
         QCOMPARE(checks.last().toMap().value(QStringLiteral("password")).toString(), QString());
+    }
+
+    // The lock leaves nothing over the unlock screen: the language menu open
+    // in the title bar, a drop-down list open in a dialog and a date picker
+    // are all closed, the dialogs dismissed.
+    void lockClosesPopupsAndDialogs() {
+        auto platform = makeTestPlatform();
+        platform->companion = std::make_unique<FakeCompanion>();
+        LockableRoot root(*platform);
+        OwnerMobileView view(root);
+        view.resize(900, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        root.notifyChanged();
+        QTRY_VERIFY(view.currentScreen()->findChild<QToolButton*>(QStringLiteral("languageMenu")));
+
+        QDialog chooser(&view);
+        chooser.setObjectName(QStringLiteral("dayChooser"));
+        auto* chooserLayout = new QVBoxLayout(&chooser);
+        auto* calendar = new QCalendarWidget(&chooser);
+        chooserLayout->addWidget(calendar);
+        chooser.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+        QDialog form(&view);
+        auto* formLayout = new QVBoxLayout(&form);
+        auto* combo = new QComboBox(&form);
+        combo->addItems({QStringLiteral("Kunlik"), QStringLiteral("Haftalik")});
+        formLayout->addWidget(combo);
+        form.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        combo->showPopup();
+        QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+
+        // The idle lock comes while the user holds the language menu open
+        // (the menu runs its own event loop until it closes).
+        auto* language =
+            view.currentScreen()->findChild<QToolButton*>(QStringLiteral("languageMenu"));
+        bool menuWasOpen = false;
+        QTimer::singleShot(0, &view, [&] {
+            menuWasOpen = language->menu()->isVisible();
+            // Without a companion call the lock ends at once.
+            (void)root.lockWorkspace();
+        });
+        // Should the lock leave the menu open, this ends the menu's loop so
+        // that the test fails instead of hanging.
+        QTimer::singleShot(5000, language->menu(), &QMenu::close);
+        language->showMenu();
+        QVERIFY(menuWasOpen);
+        QTRY_VERIFY(root.locked());
+        QTRY_COMPARE(QApplication::activePopupWidget(), nullptr);
+        QVERIFY(!language->menu()->isVisible());
+        QVERIFY(!combo->view()->isVisible());
+        QTRY_VERIFY(!form.isVisible());
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+        QVERIFY(!chooser.isVisible());
+        QCOMPARE(chooser.result(), int(QDialog::Rejected));
+        QTRY_VERIFY(view.currentScreen()->findChild<QLineEdit*>(QStringLiteral("unlockPassword")));
     }
 };
 
