@@ -2,8 +2,10 @@
 #include "core/interface_size.h"
 #include "core/management_theme.h"
 #include "core/owner_mobile.h"
+#include "core/ui/notice_bar.h"
 #include "core/ui/owner_mobile_view.h"
 #include "fake_companion.h"
+#include "loopback_server.h"
 #include "task_wait.h"
 #include "test_config.h"
 #include "test_platform.h"
@@ -15,6 +17,10 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,6 +39,28 @@ public:
         m_localPasswordRecord = FakeCompanion::recordOf(QStringLiteral("mahalliy-parol-1"));
     }
 };
+
+// Points the program at `url` for the life of the object.
+class ServiceAddress {
+public:
+    explicit ServiceAddress(const QUrl& url) : m_old(qgetenv("SADORIK_SERVICE_URL")) {
+        qputenv("SADORIK_SERVICE_URL", url.toString().toUtf8());
+    }
+    ~ServiceAddress() { qputenv("SADORIK_SERVICE_URL", m_old); }
+
+private:
+    QByteArray m_old;
+};
+
+// A signed-in account with two venues (the picker is shown) and one booking.
+QJsonObject dashboardWithBooking(const QString& status, const QString& revision) {
+    return QJsonDocument::fromJson(QStringLiteral(R"({
+      "revision": "%2", "venueRevision": "vr1",
+      "venues": [{"id": "v1", "name": "Bahor"}, {"id": "v2", "name": "Zomin"}],
+      "bookings": [{"id": "b1", "venueId": "v1", "status": "%1"}],
+      "preferences": {"bookingAlerts": true, "venueAlerts": true}
+    })").arg(status, revision).toUtf8()).object();
+}
 
 } // namespace
 
@@ -221,6 +249,51 @@ private Q_SLOTS:
         QVERIFY(!chooser.isVisible());
         QCOMPARE(chooser.result(), int(QDialog::Rejected));
         QTRY_VERIFY(view.currentScreen()->findChild<QLineEdit*>(QStringLiteral("unlockPassword")));
+    }
+
+    // A live refresh that brings a changed booking shows its notice at the
+    // bottom of the window, centred; the lock takes it away.
+    void liveRefreshNoticeAtTheBottomUntilTheLock() {
+        LoopbackServer server;
+        server.server().route(QStringLiteral("/api/owner/dashboard"), [](const QHttpServerRequest&) {
+            return QHttpServerResponse(
+                QByteArray("application/json"),
+                QJsonDocument(dashboardWithBooking(QStringLiteral("confirmed"), QStringLiteral("r2")))
+                    .toJson(QJsonDocument::Compact));
+        });
+        QVERIFY(server.listen());
+        ServiceAddress address(server.url());
+        auto platform = makeTestPlatform();
+        platform->companion = std::make_unique<FakeCompanion>();
+        LockableRoot root(*platform);
+        root.setToken(QStringLiteral("tok"));
+        root.applyDashboard(dashboardWithBooking(QStringLiteral("pending"), QStringLiteral("r1")));
+        OwnerMobileView view(root);
+        view.resize(900, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(root.screen(), OwnerMobile::Screen::VenuePicker);
+        NoticeBar* bar = view.noticeBar();
+        QVERIFY(!bar->isVisible());
+
+        QVERIFY(!waitForOutcome(root.refreshLive()).failure);
+        QCOMPARE(root.dashboard()->value(QStringLiteral("revision")).toString(),
+                 QStringLiteral("r2"));
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(bar->text(), QStringLiteral("Bronlarda yangilik · 1"));
+        QCOMPARE(bar->parentWidget(), &view);
+        // At the bottom, centred, over the page.
+        QCOMPARE(bar->geometry().bottom(), view.height() - 16 - 1);
+        QVERIFY(qAbs(bar->geometry().center().x() - view.rect().center().x()) <= 1);
+        QVERIFY(bar->width() <= 560);
+        // It follows the window's size.
+        view.resize(700, 500);
+        QTRY_COMPARE(bar->geometry().bottom(), view.height() - 16 - 1);
+
+        QVERIFY(!waitForOutcome(root.lockWorkspace()).failure);
+        QVERIFY(root.locked());
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(bar->text(), QString());
     }
 };
 
