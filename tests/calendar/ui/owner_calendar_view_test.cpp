@@ -282,6 +282,35 @@ private Q_SLOTS:
         QCOMPARE(texts.count(QStringLiteral("11.03.2026")), 1);
     }
 
+    // The start and end pickers cannot be opened while the root is busy.
+    void boundaryPickersWaitWhileBusy() {
+        open({});
+        QPushButton* start = button(QStringLiteral("rangeStart"));
+        QPushButton* end = button(QStringLiteral("rangeEnd"));
+        QVERIFY(start != nullptr && end != nullptr);
+        QVERIFY(start->isEnabled() && end->isEnabled());
+        root().setBusy(true);
+        root().notifyChanged();
+        QVERIFY(!start->isEnabled());
+        QVERIFY(!end->isEnabled());
+        QTest::mouseClick(start, Qt::LeftButton);
+        QTest::mouseClick(end, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(root().openDialogs(), 0);
+        root().setBusy(false);
+        root().notifyChanged();
+        QVERIFY(start->isEnabled() && end->isEnabled());
+        // Enabled again, the start picker opens.
+        QTest::mouseClick(start, Qt::LeftButton);
+        QTRY_COMPARE(root().openDialogs(), 1);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("dayChooser") && w->isVisible()) {
+                w->close();
+            }
+        }
+        QTRY_COMPARE(root().openDialogs(), 0);
+    }
+
     void nothingWhileBusy() {
         open({});
         root().setBusy(true);
