@@ -236,6 +236,9 @@ Q_SIGNALS:
     void notice(const QString& text);
     // The lock closes every dialog (answering none) and every notice.
     void closeOverlays();
+    // The lock and a successful unlock empty the local-password input; the
+    // unlock screen follows this whether it is shown or not.
+    void passwordInputCleared();
 
 protected:
     // The HTTP client of this root, created on first use and closed with it.
@@ -264,9 +267,14 @@ protected:
     int m_failedUnlocks = 0;
     std::optional<QDateTime> m_unlockBlockedUntil;
 
+public:
+    // The native companion; raises CompanionMissing when the host registered
+    // none, so a caller inside `run` shows the generic failure instead of
+    // reaching for a missing handler.
+    CompanionChannel& companion();
+
 private:
     SecureStore& secureStore();
-    CompanionChannel& companion();
     void watchApplication();
 
     Platform& m_platform;

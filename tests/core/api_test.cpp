@@ -491,6 +491,53 @@ private Q_SLOTS:
         }
     }
 
+    // Every answer that carries a status is the service's answer, however the
+    // HTTP client files it (400 and 407 come with error codes of their own):
+    // the form dialogs and the message line show the service's text.
+    void errorAnswersShowTheServiceText_data() {
+        QTest::addColumn<int>("status");
+        for (const int status : {400, 401, 403, 404, 407, 409, 422, 429, 500, 503}) {
+            QTest::newRow(QByteArray::number(status).constData()) << status;
+        }
+    }
+    void errorAnswersShowTheServiceText() {
+        QFETCH(int, status);
+        const QString text = QStringLiteral("Xizmat javobi %1: so‘rov qabul qilinmadi.").arg(status);
+        const QString code = QStringLiteral("CODE_%1").arg(status);
+        LoopbackServer server;
+        server.server().route(QStringLiteral("/api/owner/dashboard"),
+                              [status, text, code](const QHttpServerRequest&) {
+                                  const QJsonObject body{{QStringLiteral("error"), text},
+                                                         {QStringLiteral("code"), code}};
+                                  return QHttpServerResponse(
+                                      QByteArray("application/json"),
+                                      QJsonDocument(body).toJson(QJsonDocument::Compact),
+                                      QHttpServerResponder::StatusCode(status));
+                              });
+        QVERIFY(server.listen());
+        ServiceAddress address(server.url());
+        TestRoot root;
+        root.signInAs(QStringLiteral("tok"));
+
+        auto outcome = waitForOutcome(root.call(servicePath::dashboard()));
+        QString gotText;
+        QString gotCode;
+        int gotStatus = 0;
+        QCOMPARE(kindOf(outcome.failure, &gotText, &gotCode, &gotStatus), Kind::Api);
+        QCOMPARE(gotText, text);
+        QCOMPARE(gotCode, code);
+        QCOMPARE(gotStatus, status);
+        QCOMPARE(failureMessage(outcome.failure, api::genericActionFailure()), text);
+
+        TestRoot* rootPtr = &root;
+        auto ran = waitForOutcome(root.run([rootPtr]() -> QCoro::Task<> {
+            co_await rootPtr->call(servicePath::dashboard());
+        }));
+        QVERIFY(ran.completed);
+        QCOMPARE(root.message(), text);
+        QCOMPARE(root.token(), QStringLiteral("tok"));
+    }
+
     // What goes on the wire: method, target, headers in order, body.
     void sendsTheEnvelope_data() {
         QTest::addColumn<QString>("token");

@@ -157,7 +157,8 @@ QCoro::Task<> PortfolioCalendar::showCell(QList<QJsonObject> bookings) {
     OwnerMobile& root = m_root;
     OwnerWorkspace& workspace = m_workspace;
     const std::optional<QJsonObject> chosen =
-        co_await chooseDayBooking(root, QString(), bookings, tiles, QString());
+        co_await chooseDayBooking(root, QStringLiteral("Kun tafsilotlari"), bookings, tiles,
+                                  QString());
     if (!chosen) {
         co_return;
     }

@@ -7,11 +7,45 @@
 #include "core/ui/sign_in_page.h"
 #include "core/ui/unlock_page.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QDialog>
 #include <QFrame>
+#include <QPointer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStackedWidget>
+
+namespace {
+
+// What the lock leaves over the window once the form dialogs and pickers have
+// closed themselves: pop-ups (drop-down lists, menus, a calendar's month
+// menu) and any other dialog of the program. Dialogs are dismissed, never
+// accepted.
+void closeEverythingAbove() {
+    // Each pop-up closed makes the one beneath it (if any) the active one.
+    for (int left = 64; left > 0; --left) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup == nullptr) {
+            break;
+        }
+        popup->close();
+    }
+    QList<QPointer<QDialog>> dialogs;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(window); dialog != nullptr && dialog->isVisible()) {
+            dialogs.append(dialog);
+        }
+    }
+    // Gathered first: a dialog may close or delete others as it goes.
+    for (const QPointer<QDialog>& dialog : dialogs) {
+        if (dialog && dialog->isVisible()) {
+            dialog->reject();
+        }
+    }
+}
+
+} // namespace
 
 OwnerMobileView::OwnerMobileView(OwnerMobile& state, RootComposition* composition,
                                  QWidget* parent)
@@ -28,6 +62,9 @@ OwnerMobileView::OwnerMobileView(OwnerMobile& state, RootComposition* compositio
     connect(&m_state, &OwnerMobile::changed, this, &OwnerMobileView::scheduleRefresh);
     connect(&m_state, &OwnerMobile::notice, m_notice, &NoticeBar::showNotice);
     connect(&m_state, &OwnerMobile::closeOverlays, m_notice, &NoticeBar::dismiss);
+    // Queued: the form dialogs and pickers answer the lock themselves first.
+    connect(&m_state, &OwnerMobile::closeOverlays, this, &closeEverythingAbove,
+            Qt::QueuedConnection);
     // A new interface size rescales every open page at once.
     connect(&interfaceSize(), &InterfaceSize::changed, this, &OwnerMobileView::applyOwnerTheme);
     applyOwnerTheme();

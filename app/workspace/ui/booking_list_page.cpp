@@ -144,8 +144,13 @@ BookingFilterPanel::BookingFilterPanel(OwnerMobile& root, OwnerWorkspace& worksp
     }
     layout->addWidget(m_more);
 
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
-        // Every keystroke filters again; the page number stays.
+    // Every change of the text filters again, typed or set through assistive
+    // technology; the page number stays. A refresh that puts the state's text
+    // back changes nothing.
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text == m_workspace.searchText()) {
+            return;
+        }
         m_workspace.setSearchText(text);
         m_root.notifyChanged();
     });
@@ -529,9 +534,11 @@ void BookingListPage::refreshTable(const QList<QJsonObject>& rows, bool split) {
     look.appearance = m_root.appearance();
     look.surface = theme.colors.surface;
     look.selected = theme.colors.secondaryContainer;
-    m_model->setSelectedBookingId(split ? m_workspace.selectedBookingId() : std::nullopt);
+    // The selected booking is drawn as selected in every layout, also when a
+    // narrower window has put the detail pane away.
+    m_model->setSelectedBookingId(m_workspace.selectedBookingId());
     m_model->setRows(rows, look);
-    m_model->setSelectedBookingId(split ? m_workspace.selectedBookingId() : std::nullopt);
+    m_model->setSelectedBookingId(m_workspace.selectedBookingId());
 
     QHeaderView* header = m_table->horizontalHeader();
     const Qt::SortOrder order = m_workspace.ascending() ? Qt::AscendingOrder : Qt::DescendingOrder;
