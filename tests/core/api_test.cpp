@@ -502,7 +502,8 @@ private Q_SLOTS:
     }
     void errorAnswersShowTheServiceText() {
         QFETCH(int, status);
-        const QString text = QStringLiteral("Xizmat javobi %1: so‘rov qabul qilinmadi.").arg(status);
+        const QString text =
+            QStringLiteral("Xizmat javobi %1: so‘rov qabul qilinmadi.").arg(status);
         const QString code = QStringLiteral("CODE_%1").arg(status);
         LoopbackServer server;
         server.server().route(QStringLiteral("/api/owner/dashboard"),
@@ -530,9 +531,8 @@ private Q_SLOTS:
         QCOMPARE(failureMessage(outcome.failure, api::genericActionFailure()), text);
 
         TestRoot* rootPtr = &root;
-        auto ran = waitForOutcome(root.run([rootPtr]() -> QCoro::Task<> {
-            co_await rootPtr->call(servicePath::dashboard());
-        }));
+        auto ran = waitForOutcome(root.run(
+            [rootPtr]() -> QCoro::Task<> { co_await rootPtr->call(servicePath::dashboard()); }));
         QVERIFY(ran.completed);
         QCOMPARE(root.message(), text);
         QCOMPARE(root.token(), QStringLiteral("tok"));
