@@ -538,6 +538,42 @@ private Q_SLOTS:
         QCOMPARE(root.token(), QStringLiteral("tok"));
     }
 
+    // A status that asks for credentials is still the service's answer, also
+    // when it names a scheme the client does not answer.
+    void challengesAreAnswers_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QByteArray>("scheme");
+        QTest::newRow("401 Bearer") << 401 << QByteArray("WWW-Authenticate")
+                                    << QByteArray(R"(Bearer realm="owner")");
+        QTest::newRow("401 Basic") << 401 << QByteArray("WWW-Authenticate")
+                                   << QByteArray(R"(Basic realm="owner")");
+        QTest::newRow("407 Basic") << 407 << QByteArray("Proxy-Authenticate")
+                                   << QByteArray(R"(Basic realm="proxy")");
+    }
+    void challengesAreAnswers() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, header);
+        QFETCH(QByteArray, scheme);
+        RawHttpServer server;
+        QVERIFY(server.listen());
+        server.setReply({status,
+                         "Challenge",
+                         {{"Content-Type", "application/json"}, {header, scheme}},
+                         QByteArray(R"({"error":"Qayta kiring.","code":"OWNER_SESSION"})"),
+                         RawHttpServer::Ending::Complete});
+        ServiceAddress address(server.url());
+        TestRoot root;
+        auto outcome = waitForOutcome(root.call(QStringLiteral("dashboard")));
+        QString text;
+        QString code;
+        int got = 0;
+        QCOMPARE(kindOf(outcome.failure, &text, &code, &got), Kind::Api);
+        QCOMPARE(text, QStringLiteral("Qayta kiring."));
+        QCOMPARE(code, QStringLiteral("OWNER_SESSION"));
+        QCOMPARE(got, status);
+    }
+
     // What goes on the wire: method, target, headers in order, body.
     void sendsTheEnvelope_data() {
         QTest::addColumn<QString>("token");
