@@ -544,12 +544,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("header");
         QTest::addColumn<QByteArray>("scheme");
-        QTest::newRow("401 Bearer") << 401 << QByteArray("WWW-Authenticate")
-                                    << QByteArray(R"(Bearer realm="owner")");
-        QTest::newRow("401 Basic") << 401 << QByteArray("WWW-Authenticate")
-                                   << QByteArray(R"(Basic realm="owner")");
-        QTest::newRow("407 Basic") << 407 << QByteArray("Proxy-Authenticate")
-                                   << QByteArray(R"(Basic realm="proxy")");
+        QTest::newRow("401 Bearer")
+            << 401 << QByteArray("WWW-Authenticate") << QByteArray(R"(Bearer realm="owner")");
+        QTest::newRow("401 Basic")
+            << 401 << QByteArray("WWW-Authenticate") << QByteArray(R"(Basic realm="owner")");
+        QTest::newRow("407 Basic")
+            << 407 << QByteArray("Proxy-Authenticate") << QByteArray(R"(Basic realm="proxy")");
     }
     void challengesAreAnswers() {
         QFETCH(int, status);
