@@ -11,8 +11,8 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QFrame>
-#include <QPointer>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStackedWidget>
 
@@ -33,7 +33,8 @@ void closeEverythingAbove() {
     }
     QList<QPointer<QDialog>> dialogs;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<QDialog*>(window); dialog != nullptr && dialog->isVisible()) {
+        if (auto* dialog = qobject_cast<QDialog*>(window);
+            dialog != nullptr && dialog->isVisible()) {
             dialogs.append(dialog);
         }
     }

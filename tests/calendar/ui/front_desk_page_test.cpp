@@ -216,16 +216,15 @@ private Q_SLOTS:
     void overlapsFirstWithTheirLimit() {
         QJsonArray bookings;
         for (int i = 0; i < 25; ++i) {
-            QJsonObject clash = booking(QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')),
-                                        QStringLiteral("2026-03-11T%1:00:00+05:00").arg(i % 24, 2,
-                                                                                     10, QLatin1Char('0')),
-                                        QStringLiteral("2026-03-12T00:00:00+05:00"),
-                                        QStringLiteral("confirmed"));
+            QJsonObject clash = booking(
+                QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')),
+                QStringLiteral("2026-03-11T%1:00:00+05:00").arg(i % 24, 2, 10, QLatin1Char('0')),
+                QStringLiteral("2026-03-12T00:00:00+05:00"), QStringLiteral("confirmed"));
             clash.insert(QStringLiteral("channelConflict"), true);
             bookings.append(clash);
         }
-        bookings.append(booking("p1", "2026-03-12T15:00:00+05:00", "2026-03-12T16:00:00+05:00",
-                                "pending"));
+        bookings.append(
+            booking("p1", "2026-03-12T15:00:00+05:00", "2026-03-12T16:00:00+05:00", "pending"));
         open(bookings, 1200);
 
         DeskCard* overlaps = m_page->card(QStringLiteral("Bandliklar ustma-ust tushdi"));
@@ -243,9 +242,9 @@ private Q_SLOTS:
                 order << card->header()->text().section(QStringLiteral(" · "), 0, 0);
             }
         }
-        QCOMPARE(order, (QStringList{"Bandliklar ustma-ust tushdi", "Yangi bronlar",
-                                     "Bugun keladiganlar", "Bugun chiqadiganlar",
-                                     "Hozir joylashganlar", "So‘nggi bronlar"}));
+        QCOMPARE(order,
+                 (QStringList{"Bandliklar ustma-ust tushdi", "Yangi bronlar", "Bugun keladiganlar",
+                              "Bugun chiqadiganlar", "Hozir joylashganlar", "So‘nggi bronlar"}));
     }
 
     // A tapped row opens the details of its own booking.

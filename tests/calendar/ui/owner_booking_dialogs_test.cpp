@@ -45,12 +45,11 @@ class OwnerBookingDialogsTest : public QObject {
     void serveBookings() {
         m_posted.clear();
         m_server = std::make_unique<LoopbackServer>();
-        m_server->server().route(QStringLiteral("/api/owner/bookings"),
-                                 [this](const QHttpServerRequest& request) {
-                                     m_posted << request.body();
-                                     return QHttpServerResponse(
-                                         m_answer, QHttpServerResponse::StatusCode(m_status));
-                                 });
+        m_server->server().route(
+            QStringLiteral("/api/owner/bookings"), [this](const QHttpServerRequest& request) {
+                m_posted << request.body();
+                return QHttpServerResponse(m_answer, QHttpServerResponse::StatusCode(m_status));
+            });
         QVERIFY(m_server->listen());
         qputenv("SADORIK_SERVICE_URL", m_server->url().toString().toUtf8());
     }
@@ -298,10 +297,11 @@ private Q_SLOTS:
         QCOMPARE(m_posted.size(), 2);
         QCOMPARE(m_posted[1], m_posted[0]);
         const QJsonObject body = QJsonDocument::fromJson(m_posted[0]).object();
-        QVERIFY(QRegularExpression(
-                    QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"))
-                    .match(body.value("requestId").toString())
-                    .hasMatch());
+        QVERIFY(
+            QRegularExpression(
+                QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"))
+                .match(body.value("requestId").toString())
+                .hasMatch());
         QCOMPARE(body.value("firstName").toString(), QStringLiteral("Aziz"));
         QCOMPARE(body.value("note").toString().size(), 500);
         QCOMPARE(body.value("total").toInt(), 50000);

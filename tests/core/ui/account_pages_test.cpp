@@ -363,8 +363,8 @@ private Q_SLOTS:
         QVERIFY(account);
         const auto controls = [&] {
             QList<QWidget*> all;
-            for (QWidget* page : {static_cast<QWidget*>(settings.get()),
-                                  static_cast<QWidget*>(account.get())}) {
+            for (QWidget* page :
+                 {static_cast<QWidget*>(settings.get()), static_cast<QWidget*>(account.get())}) {
                 for (QWidget* w : page->findChildren<QWidget*>()) {
                     if (w->isVisible() && w->focusPolicy() != Qt::NoFocus &&
                         (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||

@@ -481,10 +481,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("plain") << "plain" << "Ovozli kiritish" << "Ovozli kiritish";
-        QTest::newRow("secret") << "secret" << "yashirin-parol" << "yashirin-parol";
-        QTest::newRow("money") << "money" << "150000" << "150000";
-        QTest::newRow("multiline") << "multiline" << "Birinchi\nIkkinchi" << "Birinchi\nIkkinchi";
+        QTest::newRow("plain") << "plain"
+                               << "Ovozli kiritish"
+                               << "Ovozli kiritish";
+        QTest::newRow("secret") << "secret"
+                                << "yashirin-parol"
+                                << "yashirin-parol";
+        QTest::newRow("money") << "money"
+                               << "150000"
+                               << "150000";
+        QTest::newRow("multiline") << "multiline"
+                                   << "Birinchi\nIkkinchi"
+                                   << "Birinchi\nIkkinchi";
     }
     void accessibleTextReachesTheDraft() {
         QFETCH(QString, kind);

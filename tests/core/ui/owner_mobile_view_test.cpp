@@ -59,7 +59,10 @@ QJsonObject dashboardWithBooking(const QString& status, const QString& revision)
       "venues": [{"id": "v1", "name": "Bahor"}, {"id": "v2", "name": "Zomin"}],
       "bookings": [{"id": "b1", "venueId": "v1", "status": "%1"}],
       "preferences": {"bookingAlerts": true, "venueAlerts": true}
-    })").arg(status, revision).toUtf8()).object();
+    })")
+                                       .arg(status, revision)
+                                       .toUtf8())
+        .object();
 }
 
 } // namespace
@@ -255,12 +258,14 @@ private Q_SLOTS:
     // bottom of the window, centred; the lock takes it away.
     void liveRefreshNoticeAtTheBottomUntilTheLock() {
         LoopbackServer server;
-        server.server().route(QStringLiteral("/api/owner/dashboard"), [](const QHttpServerRequest&) {
-            return QHttpServerResponse(
-                QByteArray("application/json"),
-                QJsonDocument(dashboardWithBooking(QStringLiteral("confirmed"), QStringLiteral("r2")))
-                    .toJson(QJsonDocument::Compact));
-        });
+        server.server().route(
+            QStringLiteral("/api/owner/dashboard"), [](const QHttpServerRequest&) {
+                return QHttpServerResponse(
+                    QByteArray("application/json"),
+                    QJsonDocument(
+                        dashboardWithBooking(QStringLiteral("confirmed"), QStringLiteral("r2")))
+                        .toJson(QJsonDocument::Compact));
+            });
         QVERIFY(server.listen());
         ServiceAddress address(server.url());
         auto platform = makeTestPlatform();

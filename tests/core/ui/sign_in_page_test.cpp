@@ -329,9 +329,9 @@ private Q_SLOTS:
     // sign-in sends what the fields show.
     void textSetThroughAssistiveTechnologyIsSent() {
         m_service.reply(QStringLiteral("login"), 200, {{"token", "tok-1"}});
-        for (const auto& [label, text] : {std::pair{QStringLiteral("Login"), QStringLiteral("ovozli")},
-                                          std::pair{QStringLiteral("Parol"),
-                                                    QStringLiteral("ovozli-parol")}}) {
+        for (const auto& [label, text] :
+             {std::pair{QStringLiteral("Login"), QStringLiteral("ovozli")},
+              std::pair{QStringLiteral("Parol"), QStringLiteral("ovozli-parol")}}) {
             QLineEdit* edit = input(label);
             QVERIFY2(edit != nullptr, qPrintable(label));
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);

@@ -426,9 +426,15 @@ private Q_SLOTS:
             labels << button->text();
             QVERIFY2(button->isEnabled(), qPrintable(button->text()));
         }
-        const QStringList expected{"Kelishni belgilash", "Chiqishni belgilash", "Ichki izoh",
-                                   "Istaklarga javob berish", "Kelmadi deb belgilash",
-                                   "Tasdiqlash", "Yakunlash", "Bekor qilish", "Rad etish",
+        const QStringList expected{"Kelishni belgilash",
+                                   "Chiqishni belgilash",
+                                   "Ichki izoh",
+                                   "Istaklarga javob berish",
+                                   "Kelmadi deb belgilash",
+                                   "Tasdiqlash",
+                                   "Yakunlash",
+                                   "Bekor qilish",
+                                   "Rad etish",
                                    "Vaqtini ko‘chirish"};
         for (const QString& label : expected) {
             QVERIFY2(labels.contains(label), qPrintable(labels.join(u'|')));
@@ -458,10 +464,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("target");
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("save");
-        QTest::newRow("complete, saved") << "completed" << "Yakunlash" << true;
-        QTest::newRow("complete, closed") << "completed" << "Yakunlash" << false;
-        QTest::newRow("reject, saved") << "rejected" << "Rad etish" << true;
-        QTest::newRow("reject, closed") << "rejected" << "Rad etish" << false;
+        QTest::newRow("complete, saved") << "completed"
+                                         << "Yakunlash" << true;
+        QTest::newRow("complete, closed") << "completed"
+                                          << "Yakunlash" << false;
+        QTest::newRow("reject, saved") << "rejected"
+                                       << "Rad etish" << true;
+        QTest::newRow("reject, closed") << "rejected"
+                                        << "Rad etish" << false;
     }
     void completionAndRejectionAskFirst() {
         QFETCH(QString, target);
