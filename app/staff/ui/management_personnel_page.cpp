@@ -416,6 +416,12 @@ void ManagementPersonnelPage::refreshTable(const personnel::TableView& view) {
                               : 0;
     m_table->setFixedHeight(header->sizeHint().height() + m_table->verticalHeader()->length() +
                             2 * m_table->frameWidth() + scrollBar + 2);
+    // The column's height-for-width is cached by the page's layout: tell it
+    // the card grew or shrank.
+    for (QWidget* box : {static_cast<QWidget*>(m_card), m_content}) {
+        box->layout()->invalidate();
+        box->updateGeometry();
+    }
 }
 
 void ManagementPersonnelPage::placeRowActions() {
