@@ -138,9 +138,9 @@ public:
         const QString from = before.isValid() ? before.toString() : QString();
         if (from != role) {
             if (role.isEmpty()) {
-                c.db.run(QStringLiteral(
-                             "DELETE FROM staff_roles WHERE staff_id = ? AND venue_id = ?"),
-                         {staffId, venueId});
+                c.db.run(
+                    QStringLiteral("DELETE FROM staff_roles WHERE staff_id = ? AND venue_id = ?"),
+                    {staffId, venueId});
             } else {
                 c.db.run(QStringLiteral("INSERT INTO staff_roles (staff_id, venue_id, role) "
                                         "VALUES (?, ?, ?) ON CONFLICT(staff_id, venue_id) DO "
@@ -167,10 +167,10 @@ public:
         const QString venueId = ownedVenue(a, args[0]);
         const qint64 staffId = ownStaff(a, args[1]);
         const QString password = temporaryPassword();
-        c.db.run(QStringLiteral(
-                     "UPDATE staff SET password_hash = ?, temporary_until = ? WHERE id = ?"),
-                 {Accounts::hashPassword(password),
-                  isoUtc(c.clock.now().addSecs(kTemporarySeconds)), staffId});
+        c.db.run(
+            QStringLiteral("UPDATE staff SET password_hash = ?, temporary_until = ? WHERE id = ?"),
+            {Accounts::hashPassword(password), isoUtc(c.clock.now().addSecs(kTemporarySeconds)),
+             staffId});
         // Whoever holds the old password is out: every session of the account ends.
         c.accounts.revokeAll(QStringLiteral("staff"), staffId);
         c.accounts.audit(a, venueId, QStringLiteral("staff.password_reset"),
@@ -178,8 +178,9 @@ public:
         const QString login =
             c.db.scalar(QStringLiteral("SELECT login FROM staff WHERE id = ?"), {staffId})
                 .toString();
-        return {200,
-                {{QStringLiteral("login"), login}, {QStringLiteral("temporaryPassword"), password}}};
+        return {
+            200,
+            {{QStringLiteral("login"), login}, {QStringLiteral("temporaryPassword"), password}}};
     }
 
 private:
@@ -261,7 +262,8 @@ QString temporaryPassword() {
 void registerStaffRoutes(Router& router, ServiceContext& ctx) {
     auto s = std::make_shared<Staff>(ctx);
     auto bind = [s](ApiResponse (Staff::*fn)(const ApiRequest&, const QStringList&)) {
-        return [s, fn](const ApiRequest& r, const QStringList& args) { return ((*s).*fn)(r, args); };
+        return
+            [s, fn](const ApiRequest& r, const QStringList& args) { return ((*s).*fn)(r, args); };
     };
     router.add(Method::Get, QStringLiteral("venues/{}/staff"), bind(&Staff::list));
     router.add(Method::Post, QStringLiteral("venues/{}/staff"), bind(&Staff::create));

@@ -90,8 +90,8 @@ QString auditDetails(const QJsonObject& details, const Wording& wording) {
     const bool hasFrom = details.contains(QStringLiteral("from"));
     const bool hasTo = details.contains(QStringLiteral("to"));
     if (hasFrom && hasTo) {
-        return auditChange(details.value(QStringLiteral("from")), wording) +
-               QStringLiteral(" → ") + auditChange(details.value(QStringLiteral("to")), wording);
+        return auditChange(details.value(QStringLiteral("from")), wording) + QStringLiteral(" → ") +
+               auditChange(details.value(QStringLiteral("to")), wording);
     }
     if (hasTo) {
         return auditChange(details.value(QStringLiteral("to")), wording);
@@ -124,13 +124,12 @@ QList<Row> staffRows(const QList<QJsonObject>& staff, const Wording& wording) {
     for (const QJsonObject& account : staff) {
         const QString role = value(account, QStringLiteral("role"));
         const QString label = roleLabel(role);
-        rows.append(Row{{value(account, QStringLiteral("name")),
-                         value(account, QStringLiteral("login")),
-                         value(account, QStringLiteral("phone")),
-                         label.isEmpty() ? QStringLiteral("—") : wording.t(label),
-                         wording.t(role.isEmpty() ? QStringLiteral("Ruxsat yo‘q")
-                                                  : QStringLiteral("Faol"))},
-                        account});
+        rows.append(Row{
+            {value(account, QStringLiteral("name")), value(account, QStringLiteral("login")),
+             value(account, QStringLiteral("phone")),
+             label.isEmpty() ? QStringLiteral("—") : wording.t(label),
+             wording.t(role.isEmpty() ? QStringLiteral("Ruxsat yo‘q") : QStringLiteral("Faol"))},
+            account});
     }
     return rows;
 }

@@ -93,8 +93,7 @@ QVariant PersonnelTableModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant PersonnelTableModel::headerData(int section, Qt::Orientation orientation,
-                                         int role) const {
+QVariant PersonnelTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()) {
         return QAbstractTableModel::headerData(section, orientation, role);
     }

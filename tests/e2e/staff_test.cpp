@@ -100,7 +100,10 @@ class StaffEndToEndTest : public QObject {
     }
     // Closes the credentials dialog and answers the temporary password it showed.
     QString takeCredentials(const QString& login) {
-        [&] { QTRY_VERIFY_WITH_TIMEOUT(form(QStringLiteral("Xodim uchun kirish ma’lumotlari")), kWait); }();
+        [&] {
+            QTRY_VERIFY_WITH_TIMEOUT(form(QStringLiteral("Xodim uchun kirish ma’lumotlari")),
+                                     kWait);
+        }();
         OwnerForm* dialog = form(QStringLiteral("Xodim uchun kirish ma’lumotlari"));
         if (dialog == nullptr) {
             return {};
@@ -229,7 +232,8 @@ private Q_SLOTS:
         page().tabs()->setCurrentIndex(1);
         awaitLoaded();
         const QStringList lines = auditLines();
-        QVERIFY2(lines.contains(QStringLiteral("Joy egasi | Xodim yaratildi | Laylo Karimova | Cashier")),
+        QVERIFY2(lines.contains(
+                     QStringLiteral("Joy egasi | Xodim yaratildi | Laylo Karimova | Cashier")),
                  qPrintable(lines.join(u'\n')));
         QVERIFY2(lines.contains(QStringLiteral(
                      "Laylo Karimova | Xodim paroli almashtirildi | Laylo Karimova | —")),
@@ -239,7 +243,8 @@ private Q_SLOTS:
     void withdrawnRoleAndResetPassword() {
         // Nodira works in a client of her own.
         openStaffClient();
-        m_staff->setToken(m_demo->signIn(QStringLiteral("xodim"), QStringLiteral("xodim12345"), true));
+        m_staff->setToken(
+            m_demo->signIn(QStringLiteral("xodim"), QStringLiteral("xodim12345"), true));
         awaitResult(m_staff->reload());
         QCOMPARE(m_staff->allOwnedVenues().size(), 1);
 
@@ -282,20 +287,20 @@ private Q_SLOTS:
         QVERIFY(!m_staff->dashboard().has_value());
         QVERIFY(m_staff->token().isEmpty());
         QCOMPARE(m_staff->message(), QStringLiteral("Sessiya tugagan. Qaytadan kiring."));
-        const DemoService::Reply old = m_demo->call(
-            "POST", QStringLiteral("staff/login"),
-            {{"login", "menejer"}, {"password", "menejer12345"}});
+        const DemoService::Reply old =
+            m_demo->call("POST", QStringLiteral("staff/login"),
+                         {{"login", "menejer"}, {"password", "menejer12345"}});
         QCOMPARE(old.status, 401);
 
         page().tabs()->setCurrentIndex(1);
         awaitLoaded();
         const QStringList lines = auditLines();
-        QVERIFY2(lines.contains(QStringLiteral(
-                     "Joy egasi | Xodim ruxsati bekor qilindi | Nodira Qodirova | Employee → Ruxsat yo‘q")),
+        QVERIFY2(lines.contains(QStringLiteral("Joy egasi | Xodim ruxsati bekor qilindi | Nodira "
+                                               "Qodirova | Employee → Ruxsat yo‘q")),
                  qPrintable(lines.join(u'\n')));
-        QVERIFY2(lines.contains(
-                     QStringLiteral("Joy egasi | Xodim paroli tiklandi | Sardor Aliyev | —")),
-                 qPrintable(lines.join(u'\n')));
+        QVERIFY2(
+            lines.contains(QStringLiteral("Joy egasi | Xodim paroli tiklandi | Sardor Aliyev | —")),
+            qPrintable(lines.join(u'\n')));
     }
 };
 

@@ -71,9 +71,9 @@ private slots:
         staffToken = service.signIn("menejer", "menejer12345", true);
         QVERIFY(!staffToken.isEmpty());
         // Malika signs in with a code from the code log (two-step protection).
-        const auto r = service.call("POST", "login",
-                                    {{"login", "himoya"}, {"password", "himoya12345"},
-                                     {"chooseMethod", true}});
+        const auto r = service.call(
+            "POST", "login",
+            {{"login", "himoya"}, {"password", "himoya12345"}, {"chooseMethod", true}});
         QCOMPARE(r.status, 200);
         const auto code = service.call(
             "POST", "login/code",
@@ -113,8 +113,7 @@ private slots:
               {"POST", "venues/v-bahor/staff/1/reset"}}) {
             const QByteArray row = method + ' ' + path.toUtf8();
             QTest::newRow(("staff " + row).constData()) << method << path << "staff" << 403;
-            QTest::newRow(("other owner " + row).constData())
-                << method << path << "other" << 404;
+            QTest::newRow(("other owner " + row).constData()) << method << path << "other" << 404;
             QTest::newRow(("signed out " + row).constData()) << method << path << "" << 401;
         }
         QTest::newRow("unknown venue") << QByteArray("GET") << "venues/v-nowhere/staff"
@@ -146,8 +145,8 @@ private slots:
         QTest::addColumn<QJsonObject>("body");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("code");
-        QTest::newRow("no name") << QJsonObject{{"login", "nameless"}, {"role", "employee"}}
-                                 << 422 << "NAME_REQUIRED";
+        QTest::newRow("no name") << QJsonObject{{"login", "nameless"}, {"role", "employee"}} << 422
+                                 << "NAME_REQUIRED";
         QTest::newRow("login too short") << newStaff("ab") << 422 << "LOGIN_INVALID";
         QTest::newRow("login too long") << newStaff(QString(33, u'a')) << 422 << "LOGIN_INVALID";
         QTest::newRow("login with a dash") << newStaff("sinov-xodim") << 422 << "LOGIN_INVALID";
@@ -239,10 +238,10 @@ private slots:
         QVERIFY(revoked.value("details").toObject().contains("to"));
 
         // Given back.
-        QCOMPARE(service.call("PATCH", "venues/v-bahor/staff/" + sardor, {{"role", "manager"}},
-                              owner)
-                     .status,
-                 200);
+        QCOMPARE(
+            service.call("PATCH", "venues/v-bahor/staff/" + sardor, {{"role", "manager"}}, owner)
+                .status,
+            200);
         QVERIFY(venueIds(menejer).contains("v-bahor"));
     }
 
@@ -262,9 +261,10 @@ private slots:
         QCOMPARE(after.status, 401);
         QCOMPARE(after.body.value("code").toString(), QStringLiteral("OWNER_SESSION"));
         // The old password is gone; the new one must be replaced first.
-        QCOMPARE(service.call("POST", "staff/login", {{"login", "xodim"}, {"password", "xodim12345"}})
-                     .status,
-                 401);
+        QCOMPARE(
+            service.call("POST", "staff/login", {{"login", "xodim"}, {"password", "xodim12345"}})
+                .status,
+            401);
         const auto signIn =
             service.call("POST", "staff/login", {{"login", "xodim"}, {"password", password}});
         QCOMPARE(signIn.status, 200);
@@ -309,10 +309,10 @@ private slots:
         entry = auditEntry(auditOf("v-bahor"), "booking.rescheduled", id);
         QCOMPARE(entry.value("details").toObject().value("to").toString(), later);
 
-        QCOMPARE(service.call("PATCH", "bookings/" + id + "/status", {{"status", "cancelled"}},
-                              owner)
-                     .status,
-                 200);
+        QCOMPARE(
+            service.call("PATCH", "bookings/" + id + "/status", {{"status", "cancelled"}}, owner)
+                .status,
+            200);
         entry = auditEntry(auditOf("v-bahor"), "booking.status", id);
         QCOMPARE(entry.value("details").toObject().value("from").toString(),
                  QStringLiteral("confirmed"));
@@ -327,9 +327,9 @@ private slots:
         const QString id = staffNamed(staffOf("v-bahor"), "role.toggler").value("id").toString();
         for (int i = 0; i < 110; ++i) {
             const QJsonValue role = i % 2 == 0 ? QJsonValue::Null : QJsonValue("employee");
-            QCOMPARE(service.call("PATCH", "venues/v-bahor/staff/" + id, {{"role", role}}, owner)
-                         .status,
-                     200);
+            QCOMPARE(
+                service.call("PATCH", "venues/v-bahor/staff/" + id, {{"role", role}}, owner).status,
+                200);
         }
         const QJsonArray audit = auditOf("v-bahor");
         QCOMPARE(audit.size(), 100);

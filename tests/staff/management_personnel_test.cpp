@@ -111,10 +111,10 @@ private slots:
         QTest::newRow("no-show unmarked") << json(R"({"marked":false})") << "Belgi olib tashlandi";
         QTest::newRow("marked not a flag falls through")
             << json(R"({"marked":"yes","to":"employee"})") << "Employee";
-        QTest::newRow("role to none") << json(R"({"from":"cashier","to":null})")
-                                      << "Cashier → Ruxsat yo‘q";
-        QTest::newRow("status change") << json(R"({"from":"pending","to":"confirmed"})")
-                                       << "Kutilmoqda → Tasdiqlangan";
+        QTest::newRow("role to none")
+            << json(R"({"from":"cashier","to":null})") << "Cashier → Ruxsat yo‘q";
+        QTest::newRow("status change")
+            << json(R"({"from":"pending","to":"confirmed"})") << "Kutilmoqda → Tasdiqlangan";
         QTest::newRow("reschedule, Tashkent times")
             << json(R"({"from":"2026-03-05T19:30:00.000Z","to":"2026-03-06T04:00:00Z"})")
             << "06.03.2026 · 00:30 → 06.03.2026 · 09:00";
@@ -151,8 +151,8 @@ private slots:
     void staffRows() {
         const QList<Row> rows = personnel::staffRows(list(kStaff), marking());
         QCOMPARE(rows.size(), 4);
-        QCOMPARE(rows[0].cells, (QStringList{"Sardor Aliyev", "menejer", "+998977001122",
-                                             "[Manager]", "[Faol]"}));
+        QCOMPARE(rows[0].cells,
+                 (QStringList{"Sardor Aliyev", "menejer", "+998977001122", "[Manager]", "[Faol]"}));
         QCOMPARE(rows[2].cells,
                  (QStringList{"Bekzod Tursunov", "kassir", "", "—", "[Ruxsat yo‘q]"}));
         // A role outside the table: no label, but the account has access.
@@ -182,8 +182,7 @@ private slots:
         QCOMPARE(rows[2].cells, (QStringList{"—", "[Joy egasi]", "[Xodim ruxsati bekor qilindi]",
                                              "Bekzod Tursunov", "[Cashier] → [Ruxsat yo‘q]"}));
         // Unknown action shown raw (translated), no object, details not a record.
-        QCOMPARE(rows[3].cells,
-                 (QStringList{"—", "[Joy egasi]", "[room.cleaned]", "", "—"}));
+        QCOMPARE(rows[3].cells, (QStringList{"—", "[Joy egasi]", "[room.cleaned]", "", "—"}));
     }
 
     void inPeriod_data() {
@@ -253,7 +252,8 @@ private slots:
 
         // The audit date column sorts by the raw "at", not by its text.
         QList<QJsonObject> audit;
-        for (const char* at : {"2026-03-05T07:00:00Z", "2025-12-31T20:00:00Z", "2026-01-02T07:00:00Z"}) {
+        for (const char* at :
+             {"2026-03-05T07:00:00Z", "2025-12-31T20:00:00Z", "2026-01-02T07:00:00Z"}) {
             audit.append(QJsonObject{{"at", at}, {"action", "x"}});
         }
         const QList<Row> auditRows = personnel::auditRows(audit, {}, std::nullopt, plain());
@@ -274,7 +274,8 @@ private slots:
         }
         TableQuery paging;
         paging.pageNumber = 5;
-        const personnel::TableView view = personnel::table(personnel::staffRows(many, plain()), paging);
+        const personnel::TableView view =
+            personnel::table(personnel::staffRows(many, plain()), paging);
         QCOMPARE(view.pages, 2);
         QCOMPARE(view.page, 2);
         QCOMPARE(view.rows.size(), 1);
@@ -305,17 +306,17 @@ private slots:
                     return QHttpServerResponse(QJsonObject{{"error", "Muassasa topilmadi."}},
                                                QHttpServerResponder::StatusCode::NotFound);
                 }
-                return QHttpServerResponse(QJsonObject{
-                    {"staff", venue == QLatin1String("v 1")
-                                  ? QJsonDocument::fromJson(kStaff).array()
-                                  : QJsonArray()}});
+                return QHttpServerResponse(
+                    QJsonObject{{"staff", venue == QLatin1String("v 1")
+                                              ? QJsonDocument::fromJson(kStaff).array()
+                                              : QJsonArray()}});
             });
-        server.server().route(QStringLiteral("/api/owner/venues/<arg>/audit"),
-                              [&](const QString&, const QHttpServerRequest&) {
-                                  ++auditHits;
-                                  return QHttpServerResponse(
-                                      QJsonObject{{"audit", auditEntries(auditCount)}});
-                              });
+        server.server().route(
+            QStringLiteral("/api/owner/venues/<arg>/audit"),
+            [&](const QString&, const QHttpServerRequest&) {
+                ++auditHits;
+                return QHttpServerResponse(QJsonObject{{"audit", auditEntries(auditCount)}});
+            });
         QVERIFY(server.listen());
         ServiceAddress address(server.url());
         Platform platform;
@@ -327,7 +328,8 @@ private slots:
         ManagementPersonnel screen(root, venues);
         QCOMPARE(screen.venueId(), QStringLiteral("v 1"));
         QCOMPARE(screen.loadState(), ManagementPersonnel::LoadState::Waiting);
-        QTRY_COMPARE_WITH_TIMEOUT(screen.loadState(), ManagementPersonnel::LoadState::Loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen.loadState(), ManagementPersonnel::LoadState::Loaded,
+                                  10000);
         QCOMPARE(staffHits, 1);
         QCOMPARE(auditHits, 0);
         QCOMPARE(screen.table().count, 4);
@@ -339,7 +341,8 @@ private slots:
         screen.setAudit(true);
         QCOMPARE(screen.search(), QString());
         QVERIFY(!screen.ascending()); // newest first
-        QTRY_COMPARE_WITH_TIMEOUT(screen.loadState(), ManagementPersonnel::LoadState::Loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen.loadState(), ManagementPersonnel::LoadState::Loaded,
+                                  10000);
         QCOMPARE(staffHits, 2);
         QCOMPARE(auditHits, 1);
         QCOMPARE(screen.lists().audit.size(), 99);
@@ -355,7 +358,8 @@ private slots:
 
         auditCount = 100;
         screen.reload();
-        QTRY_COMPARE_WITH_TIMEOUT(screen.loadState(), ManagementPersonnel::LoadState::Loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen.loadState(), ManagementPersonnel::LoadState::Loaded,
+                                  10000);
         QVERIFY(screen.limitNoteShown());
         // A reload keeps the view; the range still applies.
         QVERIFY(screen.range().has_value());
@@ -363,19 +367,22 @@ private slots:
 
         screen.setAudit(false);
         QVERIFY(!screen.range().has_value());
-        QTRY_COMPARE_WITH_TIMEOUT(screen.loadState(), ManagementPersonnel::LoadState::Loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen.loadState(), ManagementPersonnel::LoadState::Loaded,
+                                  10000);
         QVERIFY(!screen.limitNoteShown());
 
         failStaff = true;
         screen.reload();
-        QTRY_COMPARE_WITH_TIMEOUT(screen.loadState(), ManagementPersonnel::LoadState::Failed, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen.loadState(), ManagementPersonnel::LoadState::Failed,
+                                  10000);
         QCOMPARE(screen.loadError(), QStringLiteral("Muassasa topilmadi."));
 
         // The venue left the list: the next one, afresh.
         failStaff = false;
         screen.setVenues({venues[1]});
         QCOMPARE(screen.venueId(), QStringLiteral("v2"));
-        QTRY_COMPARE_WITH_TIMEOUT(screen.loadState(), ManagementPersonnel::LoadState::Loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen.loadState(), ManagementPersonnel::LoadState::Loaded,
+                                  10000);
         QCOMPARE(screen.table().empty, QStringLiteral("Hozircha xodimlar yo‘q."));
         screen.setVenues({});
         QCOMPARE(screen.venueId(), QString());
@@ -399,16 +406,19 @@ private slots:
         ManagementPersonnel screen(root, {QJsonObject{{"id", "a"}}, QJsonObject{{"id", "b"}}});
         screen.setVenues({QJsonObject{{"id", "b"}}});
         QTRY_COMPARE_WITH_TIMEOUT(hits, 2, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(screen.loadState(), ManagementPersonnel::LoadState::Loaded, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen.loadState(), ManagementPersonnel::LoadState::Loaded,
+                                  10000);
         QCOMPARE(screen.lists().staff.first().value("name").toString(), QStringLiteral("b"));
     }
 
     void staffRequestBodies() {
         QCOMPARE(ManagementStaff::createDraft(), json(R"({"role":"employee"})"));
         QCOMPARE(ManagementStaff::roleBody(QString()), json(R"({"role":null})"));
-        QCOMPARE(ManagementStaff::roleBody(QStringLiteral("cashier")), json(R"({"role":"cashier"})"));
-        QCOMPARE(ManagementStaff::credentials(json(R"({"login":"a","temporaryPassword":"x","id":"3"})")),
-                 json(R"({"login":"a","temporaryPassword":"x"})"));
+        QCOMPARE(ManagementStaff::roleBody(QStringLiteral("cashier")),
+                 json(R"({"role":"cashier"})"));
+        QCOMPARE(
+            ManagementStaff::credentials(json(R"({"login":"a","temporaryPassword":"x","id":"3"})")),
+            json(R"({"login":"a","temporaryPassword":"x"})"));
         for (const char* broken : {R"({"login":"a"})", R"({"login":"a","temporaryPassword":""})",
                                    R"({"login":1,"temporaryPassword":"x"})"}) {
             try {

@@ -91,10 +91,9 @@ chooseDateRange(OwnerMobile& root, std::optional<personnel::DateRange> initial, 
             root.t(start ? QStringLiteral("Boshlanish") : QStringLiteral("Tugash")), dialog);
         caption->setTextFormat(Qt::PlainText);
         caption->setProperty("role", QStringLiteral("titleMedium"));
-        QCalendarWidget* calendar =
-            boundedCalendar(root, start ? first : last, today,
-                            start ? QStringLiteral("rangeFirst") : QStringLiteral("rangeLast"),
-                            dialog);
+        QCalendarWidget* calendar = boundedCalendar(
+            root, start ? first : last, today,
+            start ? QStringLiteral("rangeFirst") : QStringLiteral("rangeLast"), dialog);
         calendar->setAccessibleName(caption->text());
         caption->setBuddy(calendar);
         column->addWidget(caption);

@@ -247,9 +247,8 @@ ManagementPersonnelPage::ManagementPersonnelPage(OwnerMobile& root, QWidget* par
     };
     connect(m_table, &QTableView::clicked, this, openFromName);
     connect(m_table, &QTableView::activated, this, openFromName);
-    connect(m_pageSize, &QComboBox::activated, this, [this](int index) {
-        m_personnel->setPageSize(m_pageSize->itemData(index).toInt());
-    });
+    connect(m_pageSize, &QComboBox::activated, this,
+            [this](int index) { m_personnel->setPageSize(m_pageSize->itemData(index).toInt()); });
     connect(m_previous, &QToolButton::clicked, this, [this] {
         if (m_view.hasPrevious()) {
             m_personnel->setPageNumber(m_view.page - 1);
@@ -390,8 +389,7 @@ void ManagementPersonnelPage::refreshTable(const personnel::TableView& view) {
         m_root.t(audit ? QStringLiteral("Audit jurnali") : QStringLiteral("Xodimlar va rollar")));
 
     QHeaderView* header = m_table->horizontalHeader();
-    const Qt::SortOrder order =
-        m_personnel->ascending() ? Qt::AscendingOrder : Qt::DescendingOrder;
+    const Qt::SortOrder order = m_personnel->ascending() ? Qt::AscendingOrder : Qt::DescendingOrder;
     if (header->sortIndicatorSection() != m_personnel->sortColumn() ||
         header->sortIndicatorOrder() != order) {
         header->setSortIndicator(m_personnel->sortColumn(), order);

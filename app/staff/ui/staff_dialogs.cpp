@@ -154,8 +154,7 @@ QCoro::Task<bool> editStaff(OwnerMobile& root, QJsonObject venue, QJsonObject st
     const QString current = value(staff, QStringLiteral("role"));
     QString chosen = current;
     bool resetRequested = false;
-    FormBody body = [&root, &staff, &venue, &chosen, &resetRequested,
-                     current](const FormRefresh&) {
+    FormBody body = [&root, &staff, &venue, &chosen, &resetRequested, current](const FormRefresh&) {
         QLabel* name = textItem(value(staff, QStringLiteral("name")), QStringLiteral("staffName"));
         name->setProperty("role", QStringLiteral("titleMedium"));
         QList<QWidget*> items{
@@ -176,8 +175,7 @@ QCoro::Task<bool> editStaff(OwnerMobile& root, QJsonObject venue, QJsonObject st
         items << gap(12);
         workspace_blocks::Options options{{QString(), QStringLiteral("Ruxsat yo‘q")}};
         options += roles();
-        items << roleSelect(root, chosen, options,
-                            [&chosen](const QString& key) { chosen = key; });
+        items << roleSelect(root, chosen, options, [&chosen](const QString& key) { chosen = key; });
         if (!current.isEmpty()) {
             auto* reset = new QPushButton(root.t(QStringLiteral("Parolni tiklash")));
             reset->setObjectName(QStringLiteral("resetPassword"));

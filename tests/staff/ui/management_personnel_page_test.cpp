@@ -89,12 +89,13 @@ QString method(const QHttpServerRequest& r) {
 QJsonArray auditEntries(int count) {
     QJsonArray entries;
     for (int i = 0; i < count; ++i) {
-        entries.append(QJsonObject{{"at", kNow.addSecs(-3600 * i).toString(Qt::ISODateWithMs)},
-                                   {"actorType", i % 2 ? "staff" : "owner"},
-                                   {"actorId", "7"},
-                                   {"action", "staff.assigned"},
-                                   {"objectId", "8"},
-                                   {"details", QJsonObject{{"from", "cashier"}, {"to", QJsonValue()}}}});
+        entries.append(
+            QJsonObject{{"at", kNow.addSecs(-3600 * i).toString(Qt::ISODateWithMs)},
+                        {"actorType", i % 2 ? "staff" : "owner"},
+                        {"actorId", "7"},
+                        {"action", "staff.assigned"},
+                        {"objectId", "8"},
+                        {"details", QJsonObject{{"from", "cashier"}, {"to", QJsonValue()}}}});
     }
     return entries;
 }
@@ -140,15 +141,16 @@ class ManagementPersonnelPageTest : public QObject {
     void serve() {
         m_server = std::make_unique<LoopbackServer>();
         QHttpServer& http = m_server->server();
-        http.route(QStringLiteral("/api/owner/venues/v1/staff"), [this](const QHttpServerRequest& r) {
-            record(r, QStringLiteral("staff"));
-            if (r.method() == QHttpServerRequest::Method::Post) {
-                return QHttpServerResponse(
-                    QJsonObject{{"login", "yangi"}, {"temporaryPassword", "Kx7mPq2RtW9z"}},
-                    QHttpServerResponse::StatusCode::Created);
-            }
-            return QHttpServerResponse(QJsonObject{{"staff", m_staff}});
-        });
+        http.route(
+            QStringLiteral("/api/owner/venues/v1/staff"), [this](const QHttpServerRequest& r) {
+                record(r, QStringLiteral("staff"));
+                if (r.method() == QHttpServerRequest::Method::Post) {
+                    return QHttpServerResponse(
+                        QJsonObject{{"login", "yangi"}, {"temporaryPassword", "Kx7mPq2RtW9z"}},
+                        QHttpServerResponse::StatusCode::Created);
+                }
+                return QHttpServerResponse(QJsonObject{{"staff", m_staff}});
+            });
         http.route(QStringLiteral("/api/owner/venues/v1/staff/<arg>"),
                    [this](const QString& id, const QHttpServerRequest& r) {
                        record(r, QStringLiteral("staff/") + id);
@@ -157,17 +159,19 @@ class ManagementPersonnelPageTest : public QObject {
         http.route(QStringLiteral("/api/owner/venues/v1/staff/<arg>/reset"),
                    [this](const QString& id, const QHttpServerRequest& r) {
                        record(r, QStringLiteral("staff/") + id + QStringLiteral("/reset"));
-                       return QHttpServerResponse(
-                           QJsonObject{{"login", "menejer"}, {"temporaryPassword", "Nw4hJc8LbZ2e"}});
+                       return QHttpServerResponse(QJsonObject{
+                           {"login", "menejer"}, {"temporaryPassword", "Nw4hJc8LbZ2e"}});
                    });
-        http.route(QStringLiteral("/api/owner/venues/v1/audit"), [this](const QHttpServerRequest& r) {
-            record(r, QStringLiteral("audit"));
-            if (m_auditRefused) {
-                return QHttpServerResponse(QJsonObject{{"error", "Bu amal uchun ruxsatingiz yo‘q."}},
-                                           QHttpServerResponse::StatusCode::Forbidden);
-            }
-            return QHttpServerResponse(QJsonObject{{"audit", auditEntries(m_auditCount)}});
-        });
+        http.route(
+            QStringLiteral("/api/owner/venues/v1/audit"), [this](const QHttpServerRequest& r) {
+                record(r, QStringLiteral("audit"));
+                if (m_auditRefused) {
+                    return QHttpServerResponse(
+                        QJsonObject{{"error", "Bu amal uchun ruxsatingiz yo‘q."}},
+                        QHttpServerResponse::StatusCode::Forbidden);
+                }
+                return QHttpServerResponse(QJsonObject{{"audit", auditEntries(m_auditCount)}});
+            });
         QVERIFY(m_server->listen());
         qputenv("SADORIK_SERVICE_URL", m_server->url().toString().toUtf8());
     }
@@ -216,7 +220,8 @@ private Q_SLOTS:
           {"id":"7","name":"Sardor Aliyev","login":"menejer","phone":"+998977001122","role":"manager"},
           {"id":"8","name":"Nodira Qodirova","login":"xodim","phone":"","role":"cashier"},
           {"id":"9","name":"Bekzod Tursunov","login":"kassir","phone":"+998977005566","role":null}
-        ])").array();
+        ])")
+                      .array();
         serve();
     }
 
