@@ -98,6 +98,14 @@ private slots:
         QCOMPARE(bekzod.value("name").toString(), QStringLiteral("Bekzod Tursunov"));
         QCOMPARE(bekzod.value("phone").toString(), QStringLiteral("+998977005566"));
         QVERIFY(!bekzod.value("id").toString().isEmpty());
+        // The demo's log starts with the accounts the owner created.
+        const QString sardor = staffNamed(staff, "menejer").value("id").toString();
+        QCOMPARE(auditEntry(auditOf("v-bahor"), "staff.created", sardor)
+                     .value("details")
+                     .toObject()
+                     .value("role")
+                     .toString(),
+                 QStringLiteral("manager"));
     }
 
     void refusals_data() {
