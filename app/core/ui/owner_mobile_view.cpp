@@ -6,11 +6,6 @@
 #include "core/ui/owner_theme.h"
 #include "core/ui/sign_in_page.h"
 #include "core/ui/unlock_page.h"
-#include "calendar/ui/calendar_pages.h"
-#include "core/ui/account_pages.h"
-#include "venue/ui/venue_picker_page.h"
-#include "workspace/ui/booking_pages.h"
-#include "workspace/ui/workspace_page.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -18,8 +13,9 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 
-OwnerMobileView::OwnerMobileView(OwnerMobile& state, QWidget* parent)
-    : QWidget(parent), m_state(state) {
+OwnerMobileView::OwnerMobileView(OwnerMobile& state, RootComposition* composition,
+                                 QWidget* parent)
+    : QWidget(parent), m_state(state), m_composition(composition) {
     setObjectName(QStringLiteral("pageRoot"));
     setAttribute(Qt::WA_StyledBackground, true);
     auto* layout = new QVBoxLayout(this);
@@ -115,18 +111,17 @@ OwnerMobileView::Screen OwnerMobileView::makeScreen(OwnerMobile::Screen which) {
         QWidget* page = titled(unlock, refresh);
         return {page, refresh};
     }
-    case S::VenuePicker: {
+    case S::VenuePicker:
         // The picker draws its own title bar (with the lock and the language menu).
-        auto* picker = new VenuePickerPage(m_state, this);
-        return {picker, [picker] { picker->refresh(); }};
-    }
-    case S::Workspace: {
-        auto* workspace = new WorkspacePage(m_state, m_state.workspace(), this);
-        registerCalendarPages(*workspace, m_state, m_state.workspace());
-        registerBookingPages(*workspace, m_state, m_state.workspace());
-        registerAccountPages(*workspace, m_state, m_state.workspace());
-        return {workspace, [workspace] { workspace->refresh(); }};
-    }
+        if (m_composition != nullptr) {
+            return m_composition->buildVenuePicker(this);
+        }
+        break;
+    case S::Workspace:
+        if (m_composition != nullptr) {
+            return m_composition->buildWorkspace(this);
+        }
+        break;
     case S::Start:
         return buildStartPage();
     }

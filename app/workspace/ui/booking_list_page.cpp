@@ -8,10 +8,10 @@
 #include "workspace/booking_actions.h"
 #include "workspace/ui/booking_details_dialog.h"
 #include "workspace/ui/booking_details_view.h"
-#include "workspace/ui/choose_day.h"
-#include "workspace/ui/flow_layout.h"
-#include "workspace/ui/workspace_blocks.h"
-#include "workspace/ui/workspace_page.h"
+#include "core/ui/choose_day.h"
+#include "core/ui/flow_layout.h"
+#include "core/ui/workspace_blocks.h"
+#include "shell/ui/workspace_page.h"
 
 #include <QAccessible>
 #include <QBoxLayout>

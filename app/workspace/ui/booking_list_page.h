@@ -1,7 +1,8 @@
 #pragma once
 
 #include "workspace/booking_list.h"
-#include "workspace/owner_workspace.h"
+#include "workspace/booking_table_model.h"
+#include "shell/owner_workspace.h"
 #include "workspace/ui/booking_details_view.h"
 
 #include <QFrame>

@@ -5,7 +5,7 @@
 #include "core/formatting.h"
 #include "core/ui/owner_form.h"
 
-#include "../../workspace/workspace_fixture.h"
+#include "workspace_fixture.h"
 #include "task_wait.h"
 #include "widget_driver.h"
 

@@ -9,9 +9,10 @@
 #include "core/management_theme.h"
 #include "core/ui/owner_form.h"
 #include "core/ui/owner_theme.h"
-#include "workspace/owner_workspace.h"
+#include "shell/owner_workspace.h"
 
-#include "../../workspace/workspace_fixture.h"
+#include "app_sections.h"
+#include "workspace_fixture.h"
 #include "task_wait.h"
 #include "widget_driver.h"
 
@@ -70,7 +71,7 @@ class OwnerCalendarViewTest : public QObject {
         dash.insert(QStringLiteral("bookings"), bookings);
         root().applyDashboard(dash);
         root().selectManagementVenue(QStringLiteral("v1"));
-        m_workspace = std::make_unique<OwnerWorkspace>(root());
+        m_workspace = std::make_unique<OwnerWorkspace>(root(), appSections());
         m_view = std::make_unique<OwnerCalendarView>(root(), *m_workspace, false);
         connect(&root(), &OwnerMobile::changed, m_view.get(), &OwnerCalendarView::refresh);
         m_view->resize(900, 900);

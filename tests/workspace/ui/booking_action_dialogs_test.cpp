@@ -5,7 +5,7 @@
 // keeps the dialog open with the service's words).
 #include "workspace/ui/booking_action_dialogs.h"
 
-#include "../workspace_fixture.h"
+#include "workspace_fixture.h"
 #include "core/ui/owner_form.h"
 #include "loopback_server.h"
 #include "widget_driver.h"

@@ -4,15 +4,15 @@
 // buttons replace it with their own dialog.
 #include "workspace/ui/booking_list_page.h"
 
-#include "../workspace_fixture.h"
+#include "workspace_fixture.h"
 #include "core/formatting.h"
 #include "core/management_theme.h"
 #include "core/ui/owner_form.h"
 #include "widget_driver.h"
 #include "workspace/ui/booking_details_view.h"
-#include "workspace/ui/booking_pages.h"
-#include "workspace/ui/workspace_blocks.h"
-#include "workspace/ui/workspace_page.h"
+#include "app_sections.h"
+#include "core/ui/workspace_blocks.h"
+#include "shell/ui/workspace_page.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -80,10 +80,9 @@ struct Screen {
     WorkspacePage shell;
 
     Screen(const QList<QJsonObject>& bookings, QSize size)
-        : workspace(*fixture.root), shell(*fixture.root, workspace) {
+        : workspace(*fixture.root, appSections()), shell(*fixture.root, workspace) {
         fixture.root->setClock([] { return kNow; });
         fixture.root->applyDashboard(dashboardWith(bookings));
-        registerBookingPages(shell, *fixture.root, workspace);
         QObject::connect(fixture.root.get(), &OwnerMobile::changed, &shell, &WorkspacePage::refresh,
                          Qt::QueuedConnection);
         shell.resize(size);

@@ -1,4 +1,4 @@
-#include "workspace/ui/flow_layout.h"
+#include "core/ui/flow_layout.h"
 
 #include <QWidget>
 

@@ -5,10 +5,11 @@
 #include "calendar/ui/owner_calendar_view.h"
 #include "core/ui/owner_form.h"
 #include "workspace/booking_vocabulary.h"
-#include "workspace/owner_workspace.h"
-#include "workspace/ui/front_desk_page.h"
+#include "shell/owner_workspace.h"
+#include "calendar/ui/front_desk_page.h"
 
-#include "../workspace_fixture.h"
+#include "app_sections.h"
+#include "workspace_fixture.h"
 #include "widget_driver.h"
 
 #include <QApplication>
@@ -52,7 +53,7 @@ class FrontDeskPageTest : public QObject {
         dash.insert(QStringLiteral("bookings"), bookings);
         root().applyDashboard(dash);
         root().selectManagementVenue(QStringLiteral("v1"));
-        m_workspace = std::make_unique<OwnerWorkspace>(root());
+        m_workspace = std::make_unique<OwnerWorkspace>(root(), appSections());
         m_page = std::make_unique<FrontDeskPage>(root(), *m_workspace, [] { return true; });
         connect(&root(), &OwnerMobile::changed, m_page.get(), &FrontDeskPage::refresh);
         m_page->resize(width, 800);

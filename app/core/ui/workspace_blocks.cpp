@@ -1,4 +1,4 @@
-#include "workspace/ui/workspace_blocks.h"
+#include "core/ui/workspace_blocks.h"
 
 #include "core/management_theme.h"
 #include "core/owner_mobile.h"

@@ -1,19 +1,17 @@
 #pragma once
 
+#include "shell/section_registry.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <QObject>
+
 #include <optional>
 
 class OwnerMobile;
-
-// One entry of the workspace's fixed section table.
-struct WorkspaceSection {
-    QString key;
-    QString icon; // name in the program's icon set (see core/ui/material_icons.h)
-};
 
 // How the workspace is laid out for one window size.
 struct WorkspaceLayout {
@@ -40,6 +38,11 @@ struct WorkspaceAppBar {
 //
 // Field setters change the field only; the operation that calls them ends with
 // one `root().notifyChanged()`.
+//
+// The workspace follows the root by its signals: a new managed venue or a
+// sign-out resets its fields, and a new dashboard that no longer offers the
+// current section sends the root back to "dashboard" (all in the root's
+// screen update).
 class OwnerWorkspace {
 public:
     static constexpr int kDefaultPageSize = 30;
@@ -47,17 +50,22 @@ public:
     static constexpr int kExtendedRailWidth = 216;
     static constexpr int kAppBarHeight = 56;
 
-    explicit OwnerWorkspace(OwnerMobile& root);
+    // `sections` (the composition's registry) and `root` outlive the workspace.
+    OwnerWorkspace(OwnerMobile& root, const SectionRegistry& sections);
+    OwnerWorkspace(const OwnerWorkspace&) = delete;
+    OwnerWorkspace& operator=(const OwnerWorkspace&) = delete;
 
     OwnerMobile& root() const { return m_root; }
+    const SectionRegistry& registry() const { return m_sections; }
 
     // --- Sections ---------------------------------------------------------------
 
-    // Every section in navigation order, shown or not.
-    static const QList<WorkspaceSection>& sectionTable();
-    static std::optional<WorkspaceSection> findSection(const QString& key);
+    // Every registered section in navigation order, shown or not.
+    const QList<WorkspaceSection>& sectionTable() const { return m_sections.sections(); }
+    std::optional<WorkspaceSection> findSection(const QString& key) const;
 
-    // Whether the section is offered to this account at the selected venue.
+    // Whether the section is offered to this account at the selected venue
+    // (false for a key nobody registered).
     bool isVisible(const QString& key) const;
     // The sections offered now, in table order.
     QList<WorkspaceSection> visibleSections() const;
@@ -105,8 +113,9 @@ public:
 
     // What choosing another venue resets (section aside, which the root keeps).
     // Page size, sort order, the filter panel and the source switches stay.
+    // Runs on the root's venueChanged().
     void resetForVenue();
-    // What signing out resets (section aside).
+    // What signing out resets (section aside). Runs on the root's signedOut().
     void resetForSignOut();
 
     // --- Fields of the booking pages ----------------------------------------------
@@ -135,7 +144,14 @@ public:
     void setShowPlatformBookings(bool show) { m_showPlatformBookings = show; }
 
 private:
+    // A new dashboard that no longer offers the current section (a permission
+    // taken away, the venue's type changed) gives way to the front desk.
+    void checkSection();
+
     OwnerMobile& m_root;
+    const SectionRegistry& m_sections;
+    // Receives the root's signals for as long as the workspace lives.
+    QObject m_listener;
 
     std::optional<QString> m_selectedBookingId;
     int m_pageNumber = 1;

@@ -1,11 +1,11 @@
-#include "workspace/ui/workspace_navigation.h"
+#include "shell/ui/workspace_navigation.h"
 
 #include "core/management_theme.h"
 #include "core/owner_mobile.h"
 #include "core/ui/language_menu.h"
 #include "core/ui/material_icons.h"
-#include "workspace/owner_workspace.h"
-#include "workspace/ui/workspace_blocks.h"
+#include "shell/owner_workspace.h"
+#include "core/ui/workspace_blocks.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -225,7 +225,7 @@ void WorkspaceNavigation::updateEntries() {
     const Theme& theme = workspace_blocks::currentTheme(m_root);
     const QString current = m_root.section();
     for (const Entry& entry : m_entries) {
-        const auto section = OwnerWorkspace::findSection(entry.key);
+        const auto section = m_workspace.findSection(entry.key);
         const QString name = m_workspace.sectionName(entry.key);
         const bool isCurrent = entry.key == current;
         const QColor colour =

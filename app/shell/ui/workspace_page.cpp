@@ -1,12 +1,12 @@
-#include "workspace/ui/workspace_page.h"
+#include "shell/ui/workspace_page.h"
 
 #include "core/interface_size.h"
 #include "core/management_theme.h"
 #include "core/owner_mobile.h"
 #include "core/ui/language_menu.h"
 #include "core/ui/material_icons.h"
-#include "workspace/ui/workspace_blocks.h"
-#include "workspace/ui/workspace_navigation.h"
+#include "core/ui/workspace_blocks.h"
+#include "shell/ui/workspace_navigation.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -395,9 +395,16 @@ void WorkspacePage::showPage(const QString& key) {
     m_genericTitle.clear();
     m_genericLayout.clear();
     m_genericWarnings.clear();
-    const auto builder = m_builders.constFind(key);
-    QWidget* next = builder != m_builders.constEnd() && *builder ? (*builder)(m_pageHost)
-                                                                 : buildGenericPage(key);
+    QWidget* next = nullptr;
+    if (const auto builder = m_builders.constFind(key);
+        builder != m_builders.constEnd() && *builder) {
+        next = (*builder)(m_pageHost);
+    } else if (const WorkspaceSection* section = m_workspace.registry().find(key);
+               section != nullptr && section->page) {
+        next = section->page(SectionPageContext{m_root, m_workspace, *this}, m_pageHost);
+    } else {
+        next = buildGenericPage(key);
+    }
     next->setParent(m_pageHost);
     m_page = next;
     m_pageKey = key;

@@ -1,7 +1,7 @@
-#include "workspace/ui/choose_day.h"
+#include "core/ui/choose_day.h"
 
 #include "core/owner_mobile.h"
-#include "workspace/booking_list.h"
+#include "core/formatting.h"
 
 #include <QApplication>
 #include <QBoxLayout>

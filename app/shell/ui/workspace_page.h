@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/owner_workspace.h"
+#include "shell/owner_workspace.h"
 
 #include <QHash>
 #include <QPointer>
@@ -46,8 +46,9 @@ public:
     // navigation's scroll position survive.
     void refresh();
 
-    // The screen of a section that has one of its own; other sections show
-    // the generic page with their title.
+    // Puts another page in place of the one the section registered (a test's
+    // stand-in page); sections without a page show the generic page with
+    // their title.
     void setSectionPage(const QString& key, PageBuilder build);
 
     WorkspaceLayout currentLayout() const { return m_layout; }

@@ -1,9 +1,10 @@
-#include "workspace/ui/workspace_page.h"
+#include "shell/ui/workspace_page.h"
 
-#include "../workspace_fixture.h"
+#include "app_sections.h"
+#include "workspace_fixture.h"
 #include "core/ui/language_menu.h"
 #include "widget_driver.h"
-#include "workspace/ui/workspace_navigation.h"
+#include "shell/ui/workspace_navigation.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -35,7 +36,7 @@ struct Screen {
 
     explicit Screen(const Account& account = {}, QSize size = QSize(1280, 800),
                     const QString& layout = QStringLiteral("auto"))
-        : fixture(account), workspace(*fixture.root), page(*fixture.root, workspace) {
+        : fixture(account), workspace(*fixture.root, shellOnlySections()), page(*fixture.root, workspace) {
         fixture.root->setLayoutPreference(layout);
         QObject::connect(fixture.root.get(), &OwnerMobile::changed, &page, &WorkspacePage::refresh,
                          Qt::QueuedConnection);

@@ -1,4 +1,4 @@
-#include "workspace/owner_workspace.h"
+#include "shell/owner_workspace.h"
 
 #include "core/owner_mobile.h"
 
@@ -8,128 +8,30 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// A venue flag counts only when it is the JSON value true.
-bool flagSet(const QJsonObject& record, const char* key) {
-    return record.value(QLatin1String(key)) == QJsonValue(true);
+OwnerWorkspace::OwnerWorkspace(OwnerMobile& root, const SectionRegistry& sections)
+    : m_root(root), m_sections(sections) {
+    QObject::connect(&m_root, &OwnerMobile::venueChanged, &m_listener, [this] { resetForVenue(); });
+    QObject::connect(&m_root, &OwnerMobile::signedOut, &m_listener, [this] { resetForSignOut(); });
+    QObject::connect(&m_root, &OwnerMobile::dashboardApplied, &m_listener,
+                     [this] { checkSection(); });
 }
 
-QString sourceName(const QString& key, bool club) {
-    if (key == u"dashboard") {
-        return QStringLiteral("Qabulxona");
-    }
-    if (key == u"bookings") {
-        return QStringLiteral("Bronlar");
-    }
-    if (key == u"calendar") {
-        return QStringLiteral("Bron jadvali");
-    }
-    if (key == u"portfolio") {
-        return QStringLiteral("Barcha muassasalar jadvali");
-    }
-    if (key == u"operations") {
-        return QStringLiteral("Tariflar, xonalar va kanallar");
-    }
-    if (key == u"venues") {
-        return QStringLiteral("Muassasam");
-    }
-    if (key == u"rooms") {
-        return club ? QStringLiteral("O‘rinlar") : QStringLiteral("Xonalar");
-    }
-    if (key == u"menu") {
-        return QStringLiteral("Taomlar");
-    }
-    if (key == u"reports") {
-        return QStringLiteral("Hisobot va statistika");
-    }
-    if (key == u"finance") {
-        return QStringLiteral("Moliya");
-    }
-    if (key == u"staff") {
-        return QStringLiteral("Xodimlar");
-    }
-    if (key == u"wallet") {
-        return QStringLiteral("Demo balans");
-    }
-    if (key == u"account") {
-        return QStringLiteral("Akkaunt");
-    }
-    if (key == u"settings") {
-        return QStringLiteral("Sozlamalar");
-    }
-    return key;
-}
-
-} // namespace
-
-OwnerWorkspace::OwnerWorkspace(OwnerMobile& root) : m_root(root) {}
-
-const QList<WorkspaceSection>& OwnerWorkspace::sectionTable() {
-    static const QList<WorkspaceSection> table = {
-        {QStringLiteral("dashboard"), QStringLiteral("dashboard")},
-        {QStringLiteral("bookings"), QStringLiteral("calendar_month")},
-        {QStringLiteral("calendar"), QStringLiteral("timeline")},
-        {QStringLiteral("portfolio"), QStringLiteral("apps")},
-        {QStringLiteral("operations"), QStringLiteral("tune")},
-        {QStringLiteral("venues"), QStringLiteral("storefront")},
-        {QStringLiteral("rooms"), QStringLiteral("meeting_room")},
-        {QStringLiteral("menu"), QStringLiteral("restaurant_menu")},
-        {QStringLiteral("reports"), QStringLiteral("bar_chart")},
-        {QStringLiteral("finance"), QStringLiteral("account_balance_wallet")},
-        {QStringLiteral("staff"), QStringLiteral("badge")},
-        {QStringLiteral("wallet"), QStringLiteral("account_balance_wallet")},
-        {QStringLiteral("account"), QStringLiteral("person")},
-        {QStringLiteral("settings"), QStringLiteral("tune")},
-    };
-    return table;
-}
-
-std::optional<WorkspaceSection> OwnerWorkspace::findSection(const QString& key) {
-    for (const WorkspaceSection& entry : sectionTable()) {
-        if (entry.key == key) {
-            return entry;
-        }
+std::optional<WorkspaceSection> OwnerWorkspace::findSection(const QString& key) const {
+    if (const WorkspaceSection* section = m_sections.find(key)) {
+        return *section;
     }
     return std::nullopt;
 }
 
 bool OwnerWorkspace::isVisible(const QString& key) const {
-    const QList<QJsonObject> selected = m_root.venues();
-    const QJsonObject venue = selected.isEmpty() ? QJsonObject() : selected.first();
-    const QString scope = m_root.scope();
-    if (key == u"dashboard" || key == u"bookings" || key == u"calendar" || key == u"venues" ||
-        key == u"account" || key == u"settings") {
-        return true;
+    const WorkspaceSection* section = m_sections.find(key);
+    return section != nullptr && (!section->visible || section->visible(m_root));
+}
+
+void OwnerWorkspace::checkSection() {
+    if (!isVisible(m_root.section())) {
+        m_root.setSection(QStringLiteral("dashboard"));
     }
-    if (key == u"portfolio") {
-        return m_root.allOwnedVenues().size() > 1;
-    }
-    if (key == u"operations") {
-        return (scope == u"dacha" || scope == u"resort") &&
-               m_root.anyPermits(QStringLiteral("booking.read")) && !flagSet(venue, "draft") &&
-               !flagSet(venue, "archived") && !flagSet(venue, "demo");
-    }
-    if (key == u"rooms") {
-        return scope != u"dacha";
-    }
-    if (key == u"menu") {
-        return scope == u"choyxona";
-    }
-    if (key == u"reports") {
-        return !m_root.isStaff() || m_root.anyPermits(QStringLiteral("report.read"));
-    }
-    if (key == u"finance") {
-        return !selected.isEmpty() && m_root.permit(venue, QStringLiteral("payment.read"));
-    }
-    if (key == u"staff") {
-        const bool demo = m_root.dashboard() && flagSet(*m_root.dashboard(), "demo");
-        return !m_root.isStaff() && !demo;
-    }
-    if (key == u"wallet") {
-        return !m_root.isStaff();
-    }
-    return false;
 }
 
 QList<WorkspaceSection> OwnerWorkspace::visibleSections() const {
@@ -147,14 +49,13 @@ QString OwnerWorkspace::sectionName(const WorkspaceSection& entry) const {
 }
 
 QString OwnerWorkspace::sectionName(const QString& key) const {
-    return m_root.t(sourceName(key, m_root.club()));
+    const WorkspaceSection* section = m_sections.find(key);
+    return m_root.t(section != nullptr && section->name ? section->name(m_root) : key);
 }
 
 bool OwnerWorkspace::dividerBefore(const QString& key) const {
-    if (key == u"venues" || key == u"wallet") {
-        return true;
-    }
-    return key == u"account" && m_root.isStaff();
+    const WorkspaceSection* section = m_sections.find(key);
+    return section != nullptr && section->dividerBefore && section->dividerBefore(m_root);
 }
 
 void OwnerWorkspace::selectSection(const QString& key) {

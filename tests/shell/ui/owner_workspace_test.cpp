@@ -1,7 +1,9 @@
-#include "workspace/owner_workspace.h"
+#include "shell/owner_workspace.h"
 
+#include "app_sections.h"
 #include "workspace_fixture.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -24,6 +26,23 @@ QStringList split(const char* keys) {
 
 QJsonObject flag(const char* key, const QJsonValue& value) {
     return QJsonObject{{QString::fromLatin1(key), value}};
+}
+
+// An owner's dashboard with three venues of which one has a number for its id.
+QJsonObject sampleDashboard(const char* actorType) {
+    QJsonObject d = QJsonDocument::fromJson(R"({
+      "venues": [
+        {"id": "v1", "name": "Bahor", "managementType": "choyxona",
+         "permissions": ["booking.read", "booking.manage"]},
+        {"id": 2, "name": "Cyber Arena", "managementType": "gaming", "permissions": []},
+        {"id": "v3", "name": "Tog‘ dacha"},
+        7
+      ],
+      "bookings": [],
+      "revision": "r1"
+    })").object();
+    d.insert(QStringLiteral("actorType"), QString::fromLatin1(actorType));
+    return d;
 }
 
 } // namespace
@@ -132,10 +151,10 @@ private Q_SLOTS:
         account.venueExtra = venueExtra;
         account.venueCount = venueCount;
         Root fixture(account);
-        OwnerWorkspace workspace(*fixture.root);
+        OwnerWorkspace workspace(*fixture.root, appSections());
 
         QCOMPARE(keysOf(workspace.visibleSections()), expected);
-        for (const WorkspaceSection& section : OwnerWorkspace::sectionTable()) {
+        for (const WorkspaceSection& section : appSections().sections()) {
             QCOMPARE(workspace.isVisible(section.key), expected.contains(section.key));
         }
     }
@@ -154,7 +173,7 @@ private Q_SLOTS:
         dashboard.insert(QStringLiteral("venues"), venues);
         fixture.root->applyDashboard(dashboard);
 
-        OwnerWorkspace workspace(*fixture.root);
+        OwnerWorkspace workspace(*fixture.root, appSections());
         QVERIFY(!workspace.isVisible(QStringLiteral("finance")));
         QVERIFY(!workspace.isVisible(QStringLiteral("reports")));
         fixture.root->selectManagementVenue(QStringLiteral("v2"));
@@ -205,14 +224,14 @@ private Q_SLOTS:
         Account account;
         account.managementType = type;
         Root fixture(account);
-        OwnerWorkspace workspace(*fixture.root);
+        OwnerWorkspace workspace(*fixture.root, appSections());
         QCOMPARE(workspace.sectionName(key), name);
-        QCOMPARE(workspace.sectionName(*OwnerWorkspace::findSection(key)), name);
+        QCOMPARE(workspace.sectionName(*workspace.findSection(key)), name);
     }
 
     void everySectionHasAnIcon() {
-        QCOMPARE(OwnerWorkspace::sectionTable().size(), 14);
-        for (const WorkspaceSection& section : OwnerWorkspace::sectionTable()) {
+        QCOMPARE(appSections().sections().size(), 14);
+        for (const WorkspaceSection& section : appSections().sections()) {
             QVERIFY2(!section.icon.isEmpty(), qPrintable(section.key));
         }
     }
@@ -231,7 +250,7 @@ private Q_SLOTS:
         Account account;
         account.staff = staff;
         Root fixture(account);
-        OwnerWorkspace workspace(*fixture.root);
+        OwnerWorkspace workspace(*fixture.root, appSections());
         QStringList shown;
         for (const WorkspaceSection& section : workspace.visibleSections()) {
             if (workspace.dividerBefore(section.key)) {
@@ -241,9 +260,55 @@ private Q_SLOTS:
         QCOMPARE(shown, divided);
     }
 
+    // A reload keeps the section while the account may still see it there.
+    void applyingChecksTheSection_data() {
+        QTest::addColumn<QString>("actorType");
+        QTest::addColumn<QString>("venue");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("owner, finance") << "owner"
+                                        << "v1"
+                                        << "finance"
+                                        << "finance";
+        QTest::newRow("staff without payment.read") << "staff"
+                                                    << "v1"
+                                                    << "finance"
+                                                    << "dashboard";
+        QTest::newRow("menu of a teahouse") << "owner"
+                                            << "v1"
+                                            << "menu"
+                                            << "menu";
+        QTest::newRow("menu of a gaming club") << "owner"
+                                               << "2"
+                                               << "menu"
+                                               << "dashboard";
+        QTest::newRow("staff accounts, for staff") << "staff"
+                                                   << "v1"
+                                                   << "staff"
+                                                   << "dashboard";
+        QTest::newRow("unknown section") << "owner"
+                                         << "v1"
+                                         << "nowhere"
+                                         << "dashboard";
+    }
+    void applyingChecksTheSection() {
+        QFETCH(QString, actorType);
+        QFETCH(QString, venue);
+        QFETCH(QString, section);
+        QFETCH(QString, kept);
+        Platform platform;
+        OwnerMobile root(platform);
+        OwnerWorkspace workspace(root, appSections());
+        root.applyDashboard(sampleDashboard("owner"));
+        root.selectManagementVenue(venue);
+        root.setSection(section);
+        root.applyDashboard(sampleDashboard(actorType.toLatin1().constData()));
+        QCOMPARE(root.section(), kept);
+    }
+
     void selectSectionStartsTheNewSectionAfresh() {
         Root fixture;
-        OwnerWorkspace workspace(*fixture.root);
+        OwnerWorkspace workspace(*fixture.root, appSections());
         workspace.setPageNumber(4);
         workspace.setSelectedBookingId(QStringLiteral("b7"));
         workspace.setSearchText(QStringLiteral("Ali"));
@@ -262,7 +327,7 @@ private Q_SLOTS:
 
     void selectingTheCurrentSectionDoesNothing() {
         Root fixture;
-        OwnerWorkspace workspace(*fixture.root);
+        OwnerWorkspace workspace(*fixture.root, appSections());
         workspace.selectSection(QStringLiteral("calendar"));
         workspace.setPageNumber(3);
         workspace.setSearchText(QStringLiteral("Ali"));
@@ -294,7 +359,7 @@ private Q_SLOTS:
         QFETCH(bool, catalog);
         QFETCH(bool, booking);
         Root fixture;
-        OwnerWorkspace workspace(*fixture.root);
+        OwnerWorkspace workspace(*fixture.root, appSections());
         workspace.selectSection(section);
         QCOMPARE(workspace.catalogPage(), catalog);
         QCOMPARE(workspace.bookingPage(), booking);
@@ -325,7 +390,7 @@ private Q_SLOTS:
         QFETCH(bool, expected);
         QCOMPARE(OwnerWorkspace::matches(values, search), expected);
         Root fixture;
-        OwnerWorkspace workspace(*fixture.root);
+        OwnerWorkspace workspace(*fixture.root, appSections());
         workspace.setSearchText(search);
         QCOMPARE(workspace.matches(values), expected);
     }
@@ -402,7 +467,7 @@ private Q_SLOTS:
         Account account;
         account.venueExtra = venue;
         Root fixture(account);
-        OwnerWorkspace workspace(*fixture.root);
+        OwnerWorkspace workspace(*fixture.root, appSections());
         const WorkspaceAppBar bar = workspace.appBar();
         QCOMPARE(bar.title, title);
         QCOMPARE(bar.lines, lines);
@@ -448,13 +513,13 @@ private Q_SLOTS:
             account.venueExtra = flag("bookingPolicy", policy);
         }
         Root fixture(account);
-        OwnerWorkspace workspace(*fixture.root);
+        OwnerWorkspace workspace(*fixture.root, appSections());
         QCOMPARE(workspace.bookingPolicyWarnings(), lines);
     }
 
     void fieldsStartAtTheirDefaults() {
         Root fixture;
-        OwnerWorkspace workspace(*fixture.root);
+        OwnerWorkspace workspace(*fixture.root, appSections());
         QCOMPARE(workspace.pageSize(), 30);
         QCOMPARE(workspace.pageNumber(), 1);
         QCOMPARE(workspace.selectedBookingId(), std::nullopt);
@@ -478,7 +543,7 @@ private Q_SLOTS:
     void resets() {
         QFETCH(bool, signOut);
         Root fixture;
-        OwnerWorkspace workspace(*fixture.root);
+        OwnerWorkspace workspace(*fixture.root, appSections());
         workspace.setSelectedBookingId(QStringLiteral("b1"));
         workspace.setPageNumber(5);
         workspace.setPageSize(50);

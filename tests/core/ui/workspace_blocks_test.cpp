@@ -1,6 +1,6 @@
-#include "workspace/ui/workspace_blocks.h"
+#include "core/ui/workspace_blocks.h"
 
-#include "../workspace_fixture.h"
+#include "workspace_fixture.h"
 #include "core/ui/material_icons.h"
 
 #include <QAbstractItemView>

@@ -1,4 +1,4 @@
-#include "workspace/ui/front_desk_page.h"
+#include "calendar/ui/front_desk_page.h"
 
 #include "calendar/owner_calendar.h"
 #include "calendar/ui/calendar_dialogs.h"
@@ -8,8 +8,8 @@
 #include "core/ui/material_icons.h"
 #include "workspace/booking_vocabulary.h"
 #include "workspace/front_desk.h"
-#include "workspace/owner_workspace.h"
-#include "workspace/ui/workspace_blocks.h"
+#include "shell/owner_workspace.h"
+#include "core/ui/workspace_blocks.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>

@@ -1,0 +1,28 @@
+#include "catalog/ui/catalog_sections.h"
+
+#include "core/owner_mobile.h"
+#include "shell/section_registry.h"
+
+using namespace section_rules;
+
+void registerCatalogSections(SectionRegistry& registry) {
+    // The catalog's pages are not built yet: the workspace shows each
+    // section's generic page.
+    registry.add({
+        .key = QStringLiteral("rooms"),
+        .icon = QStringLiteral("meeting_room"),
+        .order = 70,
+        .name =
+            [](const OwnerMobile& root) {
+                return root.club() ? QStringLiteral("O‘rinlar") : QStringLiteral("Xonalar");
+            },
+        .visible = [](const OwnerMobile& root) { return root.scope() != u"dacha"; },
+    });
+    registry.add({
+        .key = QStringLiteral("menu"),
+        .icon = QStringLiteral("restaurant_menu"),
+        .order = 80,
+        .name = fixedName(QStringLiteral("Taomlar")),
+        .visible = [](const OwnerMobile& root) { return root.scope() == u"choyxona"; },
+    });
+}

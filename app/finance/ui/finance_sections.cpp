@@ -1,0 +1,22 @@
+#include "finance/ui/finance_sections.h"
+
+#include "core/owner_mobile.h"
+#include "shell/section_registry.h"
+
+using namespace section_rules;
+
+void registerFinanceSections(SectionRegistry& registry) {
+    // The ledger's page is not built yet: the workspace shows the section's
+    // generic page.
+    registry.add({
+        .key = QStringLiteral("finance"),
+        .icon = QStringLiteral("account_balance_wallet"),
+        .order = 100,
+        .name = fixedName(QStringLiteral("Moliya")),
+        .visible =
+            [](const OwnerMobile& root) {
+                const QJsonObject venue = managedVenue(root);
+                return !venue.isEmpty() && root.permit(venue, QStringLiteral("payment.read"));
+            },
+    });
+}
