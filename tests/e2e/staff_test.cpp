@@ -13,9 +13,8 @@
 #include "staff/personnel_table_model.h"
 #include "staff/ui/management_personnel_page.h"
 
-#include "demo_service.h"
+#include "app_harness.h"
 #include "task_wait.h"
-#include "test_config.h"
 #include "test_platform.h"
 #include "widget_driver.h"
 
@@ -72,13 +71,13 @@ void type(QWidget* page, const QString& label, const QString& text) {
 class StaffEndToEndTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestConfig> m_config;
-    std::unique_ptr<DemoService> m_demo;
+    // The owner's program, on the section "staff".
+    std::unique_ptr<AppHarness> m_app;
+    DemoService* m_demo = nullptr;
+    OwnerMobile* m_owner = nullptr;
+    ManagementPersonnelPage* m_page = nullptr;
+    // The staff member's own client, on another computer (no install identity).
     QTemporaryDir m_programFolder;
-    std::unique_ptr<Platform> m_platform;
-    std::unique_ptr<OwnerMobile> m_owner;
-    std::unique_ptr<ManagementPersonnelPage> m_page;
-    // The staff member's own client.
     std::unique_ptr<Platform> m_staffPlatform;
     std::unique_ptr<OwnerMobile> m_staff;
 
@@ -141,23 +140,16 @@ class StaffEndToEndTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_config = std::make_unique<TestConfig>();
-        m_demo = std::make_unique<DemoService>();
-        QVERIFY2(m_demo->start(), qPrintable(m_demo->errorText()));
-        qputenv("SADORIK_SERVICE_URL", m_demo->url().toString().toUtf8());
-        m_platform = makeTestPlatform();
-        m_owner = std::make_unique<OwnerMobile>(*m_platform);
-        m_owner->setProgramFolder(m_programFolder.path());
-        awaitResult(m_owner->initialLoad());
-        const QString token = m_demo->signIn(QStringLiteral("demo"), QStringLiteral("demo12345"));
-        QVERIFY(!token.isEmpty());
-        m_owner->setToken(token);
-        awaitResult(m_owner->reload());
-        m_owner->selectManagementVenue(QStringLiteral("v-bahor"));
-        m_page = std::make_unique<ManagementPersonnelPage>(*m_owner);
-        m_page->resize(1200, 900);
-        m_page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        m_app = std::make_unique<AppHarness>();
+        QVERIFY2(m_app->startService(), qPrintable(m_app->demo().errorText()));
+        m_demo = &m_app->demo();
+        m_app->startProgram(QSize(1200, 900));
+        QVERIFY(m_app->signIn(QStringLiteral("demo"), QStringLiteral("demo12345")));
+        m_owner = &m_app->root();
+        QVERIFY(m_app->openVenue(QStringLiteral("v-bahor")));
+        QVERIFY(m_app->openSection(QStringLiteral("staff")));
+        m_page = m_app->page<ManagementPersonnelPage>();
+        QVERIFY(m_page != nullptr);
         awaitLoaded();
     }
 
@@ -166,18 +158,15 @@ private Q_SLOTS:
             f->dismiss();
         }
         QCoreApplication::processEvents();
-        m_page.reset();
-        for (OwnerMobile* root : {m_staff.get(), m_owner.get()}) {
-            if (root) {
-                awaitResult(root->clearSession());
-            }
+        m_page = nullptr;
+        if (m_staff) {
+            awaitResult(m_staff->clearSession());
         }
         m_staff.reset();
         m_staffPlatform.reset();
-        m_owner.reset();
-        m_platform.reset();
-        m_demo.reset();
-        m_config.reset();
+        m_owner = nullptr;
+        m_app->signOutAndStop();
+        m_app.reset();
     }
 
     void createdAccountSignsInAndChoosesItsPassword() {

@@ -7,10 +7,10 @@
 #include "staff/personnel_table_model.h"
 #include "staff/ui/date_range_picker.h"
 #include "staff/ui/staff_dialogs.h"
-#include "workspace/owner_workspace.h"
-#include "workspace/ui/flow_layout.h"
-#include "workspace/ui/workspace_blocks.h"
-#include "workspace/ui/workspace_page.h"
+#include "shell/owner_workspace.h"
+#include "core/ui/flow_layout.h"
+#include "core/ui/workspace_blocks.h"
+#include "shell/ui/workspace_page.h"
 
 #include <QAction>
 #include <QBoxLayout>

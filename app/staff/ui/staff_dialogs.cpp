@@ -7,7 +7,7 @@
 #include "core/ui/owner_form.h"
 #include "staff/management_personnel.h"
 #include "staff/management_staff.h"
-#include "workspace/ui/workspace_blocks.h"
+#include "core/ui/workspace_blocks.h"
 
 #include <QClipboard>
 #include <QComboBox>

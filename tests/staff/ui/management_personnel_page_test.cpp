@@ -5,7 +5,7 @@
 // confirmed), and the audit log with its note, order, range and search.
 #include "staff/ui/management_personnel_page.h"
 
-#include "../../workspace/workspace_fixture.h"
+#include "workspace_fixture.h"
 #include "core/ui/owner_form.h"
 #include "loopback_server.h"
 #include "staff/personnel_table_model.h"
