@@ -9,6 +9,7 @@
 #include "http_server.h"
 #include "seed.h"
 #include "sign_in.h"
+#include "staff.h"
 #include "storage.h"
 #include "test_hooks.h"
 
@@ -168,6 +169,7 @@ int main(int argc, char* argv[]) {
     registerSignInRoutes(router, ctx);
     registerDashboardRoutes(router, ctx);
     registerBookingRoutes(router, ctx);
+    registerStaffRoutes(router, ctx);
     registerTelegramBotPage(server, ctx);
     server.setBeforeEach([&ctx] { settleBookings(ctx); });
 

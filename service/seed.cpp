@@ -70,6 +70,13 @@ public:
         c.db.run(
             QStringLiteral("INSERT INTO staff_roles (staff_id, venue_id, role) VALUES (?, ?, ?)"),
             {staffId, venue, role});
+        // The venue's audit log starts with the owner creating the account a week ago.
+        c.db.run(QStringLiteral("INSERT INTO audit (owner_id, venue_id, actor_type, actor_id, "
+                                "actor_name, action, object_type, object_id, details, at) SELECT "
+                                "o.id, ?, 'owner', o.id, o.name, 'staff.created', 'staff', ?, ?, ? "
+                                "FROM staff s JOIN owners o ON o.id = s.owner_id WHERE s.id = ?"),
+                 {venue, QString::number(staffId), jsonText(QJsonObject{{"role", role}}),
+                  isoUtc(now.addDays(-7)), staffId});
     }
 
     void category(const QString& id, const QString& name, const QString& type, int position) {
