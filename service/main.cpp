@@ -3,6 +3,7 @@
 
 #include "accounts.h"
 #include "bookings.h"
+#include "catalog.h"
 #include "clock.h"
 #include "context.h"
 #include "dashboard.h"
@@ -168,6 +169,7 @@ int main(int argc, char* argv[]) {
     registerSignInRoutes(router, ctx);
     registerDashboardRoutes(router, ctx);
     registerBookingRoutes(router, ctx);
+    registerCatalogRoutes(router, server, ctx);
     registerTelegramBotPage(server, ctx);
     server.setBeforeEach([&ctx] { settleBookings(ctx); });
 
