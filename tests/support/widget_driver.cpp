@@ -96,7 +96,8 @@ OwnerForm* waitForForm(const QString& title, int timeoutMs) {
         }
         return nullptr;
     };
-    QTest::qWaitFor([&] { return titled() != nullptr; }, timeoutMs);
+    // The answer is read again below; the wait only gives the dialog time to come.
+    [[maybe_unused]] const bool came = QTest::qWaitFor([&] { return titled() != nullptr; }, timeoutMs);
     return titled();
 }
 

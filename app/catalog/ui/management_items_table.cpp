@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QToolTip>
 
@@ -286,6 +287,8 @@ QWidget* ManagementItemsDelegate::createEditor(QWidget* parent, const QStyleOpti
 
 void ManagementItemsDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     const QString text = index.data(Qt::EditRole).toString();
+    // Showing the draft is no edit: nothing is committed back.
+    const QSignalBlocker quiet(editor);
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         const int at = combo->findData(text);
         if (at >= 0 && combo->currentIndex() != at) {
