@@ -446,6 +446,13 @@ ManagementItemsTable::ManagementItemsTable(OwnerMobile& root, const QJsonObject&
         }
         refresh();
     });
+    // One click opens a cell's input, also when the cell is already the current one.
+    connect(m_view, &QAbstractItemView::pressed, this, [this](const QModelIndex& index) {
+        if (index.isValid() && (index.flags() & Qt::ItemIsEditable) && !m_items->busy()) {
+            m_view->setCurrentIndex(index);
+            m_view->edit(index);
+        }
+    });
     connect(m_view, &QWidget::customContextMenuRequested, this,
             &ManagementItemsTable::showRowMenu);
     connect(&ImageLoader::of(root), &ImageLoader::loaded, m_view->viewport(),

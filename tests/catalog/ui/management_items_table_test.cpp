@@ -91,7 +91,7 @@ struct Shown {
         table.view()->scrollTo(index);
         QTest::mouseClick(table.view()->viewport(), Qt::LeftButton, {},
                           table.view()->visualRect(index).center());
-        return table.view()->viewport()->findChild<QLineEdit*>(key + QStringLiteral("Editor"));
+        return qobject_cast<QLineEdit*>(table.view()->indexWidget(index));
     }
 };
 
