@@ -25,7 +25,6 @@
 #include <turbojpeg.h>
 #endif
 
-
 #include <cstdio>
 #include <memory>
 
@@ -69,8 +68,8 @@ QImage cameraLike(int width, int height) {
     }
     QPainter painter(&image);
     for (int i = 0; i < 400; ++i) {
-        painter.setPen(QPen(QColor::fromHsv(int(random.bounded(360)), 200, 200),
-                            1 + int(random.bounded(6))));
+        painter.setPen(
+            QPen(QColor::fromHsv(int(random.bounded(360)), 200, 200), 1 + int(random.bounded(6))));
         painter.drawLine(int(random.bounded(width)), int(random.bounded(height)),
                          int(random.bounded(width)), int(random.bounded(height)));
     }
@@ -129,9 +128,9 @@ void imageMagick(benchmark::State& state, const QString& input) {
     const QString output = pictures().dir.filePath("magick.jpg");
     for (auto _ : state) {
         QProcess process;
-        process.start(convert, {input, QStringLiteral("-resize"), QStringLiteral("1280x1280>"),
-                                QStringLiteral("-define"), QStringLiteral("jpeg:extent=330KB"),
-                                output});
+        process.start(convert,
+                      {input, QStringLiteral("-resize"), QStringLiteral("1280x1280>"),
+                       QStringLiteral("-define"), QStringLiteral("jpeg:extent=330KB"), output});
         process.waitForFinished(-1);
         if (process.exitCode() != 0) {
             state.SkipWithError("convert failed");
@@ -177,8 +176,8 @@ void turboFloorJpeg(benchmark::State& state) {
                       targetHeight, TJPF_RGBA, TJFLAG_FASTDCT);
         unsigned char* out = nullptr;
         unsigned long outSize = 0;
-        tjCompress2(encoder, pixels.data(), targetWidth, 0, targetHeight, TJPF_RGBA, &out,
-                    &outSize, TJSAMP_420, 85, 0);
+        tjCompress2(encoder, pixels.data(), targetWidth, 0, targetHeight, TJPF_RGBA, &out, &outSize,
+                    TJSAMP_420, 85, 0);
         benchmark::DoNotOptimize(outSize);
         tjFree(out);
     }

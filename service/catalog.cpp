@@ -72,8 +72,8 @@ QString trimmedName(const QJsonObject& body) {
 
 // The JPEG bytes of a "photo" text: standard Base64 of a JPEG of at most 1 MiB.
 QByteArray photoBytes(const QString& text) {
-    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty()) {
         failValidation(QStringLiteral("Rasm Base64 ko‘rinishida bo‘lsin."),
                        QStringLiteral("PHOTO_ENCODING"));
@@ -146,10 +146,10 @@ QJsonObject tariffsOf(const QJsonObject& body) {
 
 int nextPosition(ServiceContext& ctx, const QString& table, const QString& venueId) {
     return ctx.db
-               .scalar(QStringLiteral("SELECT COALESCE(MAX(position), -1) + 1 FROM ") + table +
-                           QStringLiteral(" WHERE venue_id = ?"),
-                       {venueId})
-               .toInt();
+        .scalar(QStringLiteral("SELECT COALESCE(MAX(position), -1) + 1 FROM ") + table +
+                    QStringLiteral(" WHERE venue_id = ?"),
+                {venueId})
+        .toInt();
 }
 
 void audited(ServiceContext& ctx, const Actor& actor, const QString& venueId,
@@ -253,8 +253,9 @@ ApiResponse deleteRoom(ServiceContext& ctx, const ApiRequest& r, const QString& 
                        const QString& roomId) {
     const Actor a = ctx.accounts.authenticate(r);
     editableVenue(ctx, a, venueId);
-    QSqlQuery q = ctx.db.run(
-        QStringLiteral("SELECT details FROM rooms WHERE id = ? AND venue_id = ?"), {roomId, venueId});
+    QSqlQuery q =
+        ctx.db.run(QStringLiteral("SELECT details FROM rooms WHERE id = ? AND venue_id = ?"),
+                   {roomId, venueId});
     if (!q.next()) {
         failNotFound(QStringLiteral("Xona topilmadi."));
     }
@@ -283,19 +284,22 @@ ApiResponse roomPhoto(ServiceContext& ctx, const ApiRequest& r, const QString& v
     if (ctx.accounts.permissions(a, venueId).isEmpty()) {
         failNotFound(QStringLiteral("Muassasa topilmadi."));
     }
-    QSqlQuery q = ctx.db.run(
-        QStringLiteral("SELECT details FROM rooms WHERE id = ? AND venue_id = ?"), {roomId, venueId});
+    QSqlQuery q =
+        ctx.db.run(QStringLiteral("SELECT details FROM rooms WHERE id = ? AND venue_id = ?"),
+                   {roomId, venueId});
     if (!q.next()) {
         failNotFound(QStringLiteral("Xona topilmadi."));
     }
-    const QString url = jsonObject(q.value(0).toString()).value(QLatin1String("photoUrl")).toString();
+    const QString url =
+        jsonObject(q.value(0).toString()).value(QLatin1String("photoUrl")).toString();
     static const QRegularExpression pattern(QStringLiteral("^/media/([0-9a-f]+)\\.jpg$"));
     const auto match = pattern.match(url);
     QByteArray bytes;
     if (match.hasMatch()) {
-        bytes = ctx.db.scalar(QStringLiteral("SELECT data FROM photos WHERE id = ?"),
-                              {match.captured(1)})
-                    .toByteArray();
+        bytes =
+            ctx.db
+                .scalar(QStringLiteral("SELECT data FROM photos WHERE id = ?"), {match.captured(1)})
+                .toByteArray();
     }
     return {200, {{QStringLiteral("photo"), QString::fromLatin1(bytes.toBase64())}}};
 }
@@ -370,9 +374,9 @@ ApiResponse deleteDish(ServiceContext& ctx, const ApiRequest& r, const QString& 
                        const QString& itemId) {
     const Actor a = ctx.accounts.authenticate(r);
     editableVenue(ctx, a, venueId);
-    QSqlQuery q = ctx.db.run(
-        QStringLiteral("SELECT details FROM menu_items WHERE id = ? AND venue_id = ?"),
-        {itemId, venueId});
+    QSqlQuery q =
+        ctx.db.run(QStringLiteral("SELECT details FROM menu_items WHERE id = ? AND venue_id = ?"),
+                   {itemId, venueId});
     if (!q.next()) {
         failNotFound(QStringLiteral("Taom topilmadi."));
     }
@@ -395,36 +399,32 @@ void registerCatalogRoutes(Router& router, DemoHttpServer& server, ServiceContex
     ServiceContext* c = &ctx;
     router.add(M::Post, QStringLiteral("venues/{}/rooms"),
                [c](const ApiRequest& r, const QStringList& a) { return createRoom(*c, r, a[0]); });
-    router.add(M::Patch, QStringLiteral("venues/{}/rooms/{}"),
-               [c](const ApiRequest& r, const QStringList& a) {
-                   return changeRoom(*c, r, a[0], a[1]);
-               });
-    router.add(M::Delete, QStringLiteral("venues/{}/rooms/{}"),
-               [c](const ApiRequest& r, const QStringList& a) {
-                   return deleteRoom(*c, r, a[0], a[1]);
-               });
-    router.add(M::Get, QStringLiteral("venues/{}/rooms/{}/photo"),
-               [c](const ApiRequest& r, const QStringList& a) {
-                   return roomPhoto(*c, r, a[0], a[1]);
-               });
+    router.add(
+        M::Patch, QStringLiteral("venues/{}/rooms/{}"),
+        [c](const ApiRequest& r, const QStringList& a) { return changeRoom(*c, r, a[0], a[1]); });
+    router.add(
+        M::Delete, QStringLiteral("venues/{}/rooms/{}"),
+        [c](const ApiRequest& r, const QStringList& a) { return deleteRoom(*c, r, a[0], a[1]); });
+    router.add(
+        M::Get, QStringLiteral("venues/{}/rooms/{}/photo"),
+        [c](const ApiRequest& r, const QStringList& a) { return roomPhoto(*c, r, a[0], a[1]); });
     router.add(M::Post, QStringLiteral("venues/{}/menu"),
                [c](const ApiRequest& r, const QStringList& a) { return createDish(*c, r, a[0]); });
-    router.add(M::Patch, QStringLiteral("venues/{}/menu/{}"),
-               [c](const ApiRequest& r, const QStringList& a) {
-                   return changeDish(*c, r, a[0], a[1]);
-               });
-    router.add(M::Delete, QStringLiteral("venues/{}/menu/{}"),
-               [c](const ApiRequest& r, const QStringList& a) {
-                   return deleteDish(*c, r, a[0], a[1]);
-               });
+    router.add(
+        M::Patch, QStringLiteral("venues/{}/menu/{}"),
+        [c](const ApiRequest& r, const QStringList& a) { return changeDish(*c, r, a[0], a[1]); });
+    router.add(
+        M::Delete, QStringLiteral("venues/{}/menu/{}"),
+        [c](const ApiRequest& r, const QStringList& a) { return deleteDish(*c, r, a[0], a[1]); });
     // Stored photos, as a file server would serve them.
     server.addPage(QStringLiteral("/media/"), [c](const QHttpServerRequest&, const QString& rest) {
         static const QRegularExpression pattern(QStringLiteral("^([0-9a-f]+)\\.jpg$"));
         const auto match = pattern.match(rest);
         if (match.hasMatch()) {
-            const QByteArray data = c->db.scalar(QStringLiteral("SELECT data FROM photos WHERE id "
-                                                                "= ?"),
-                                                 {match.captured(1)})
+            const QByteArray data = c->db
+                                        .scalar(QStringLiteral("SELECT data FROM photos WHERE id "
+                                                               "= ?"),
+                                                {match.captured(1)})
                                         .toByteArray();
             if (!data.isEmpty()) {
                 return PageResponse{200, "image/jpeg", data};

@@ -35,9 +35,9 @@ QJsonObject itemRowBody(const QJsonObject& draft, bool rooms) {
     if (name.isEmpty() || (!rooms && unit.isEmpty())) {
         throw ValidationError(QStringLiteral("Nom va birlikni tekshiring."));
     }
-    QJsonObject body{{QStringLiteral("name"), name},
-                     {QStringLiteral("price"),
-                      integer(draft, QStringLiteral("price"), 0, kHighestPrice)}};
+    QJsonObject body{
+        {QStringLiteral("name"), name},
+        {QStringLiteral("price"), integer(draft, QStringLiteral("price"), 0, kHighestPrice)}};
     if (rooms) {
         body.insert(QStringLiteral("kind"), kind);
         body.insert(QStringLiteral("capacity"),
@@ -52,8 +52,8 @@ QJsonObject itemRowBody(const QJsonObject& draft, bool rooms) {
 }
 
 QStringList itemRowBodyOrder() {
-    return {QStringLiteral("name"), QStringLiteral("price"), QStringLiteral("kind"),
-            QStringLiteral("capacity"), QStringLiteral("unit"), QStringLiteral("photo")};
+    return {QStringLiteral("name"),     QStringLiteral("price"), QStringLiteral("kind"),
+            QStringLiteral("capacity"), QStringLiteral("unit"),  QStringLiteral("photo")};
 }
 
 QJsonObject newItemRecord(bool rooms, const QString& scope) {
@@ -88,17 +88,16 @@ bool draftDiffers(const QJsonObject& draft, const QJsonObject& record) {
 
 void sortItems(QList<QJsonObject>& items, const QString& key, bool ascending) {
     const bool numeric = numericKey(key);
-    std::stable_sort(items.begin(), items.end(),
-                     [&](const QJsonObject& a, const QJsonObject& b) {
-                         if (numeric) {
-                             const double x = number(a, key);
-                             const double y = number(b, key);
-                             return ascending ? x < y : y < x;
-                         }
-                         const QString x = value(a, key).toLower();
-                         const QString y = value(b, key).toLower();
-                         return ascending ? x < y : y < x;
-                     });
+    std::stable_sort(items.begin(), items.end(), [&](const QJsonObject& a, const QJsonObject& b) {
+        if (numeric) {
+            const double x = number(a, key);
+            const double y = number(b, key);
+            return ascending ? x < y : y < x;
+        }
+        const QString x = value(a, key).toLower();
+        const QString y = value(b, key).toLower();
+        return ascending ? x < y : y < x;
+    });
 }
 
 // --- Model -------------------------------------------------------------------------
@@ -362,10 +361,9 @@ QVariant ManagementItemsModel::data(const QModelIndex& index, int role) const {
                                                   : QStringLiteral("Ochiq"));
         }
         if (key == u"photo" || key == u"actions") {
-            return role == Qt::AccessibleTextRole ? m_look.t(headerData(index.column(),
-                                                                        Qt::Horizontal)
-                                                                 .toString())
-                                                  : QVariant();
+            return role == Qt::AccessibleTextRole
+                       ? m_look.t(headerData(index.column(), Qt::Horizontal).toString())
+                       : QVariant();
         }
         return cellText(shown, key);
     case Qt::EditRole:
@@ -405,9 +403,7 @@ QVariant ManagementItemsModel::data(const QModelIndex& index, int role) const {
 }
 
 bool ManagementItemsModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (role != Qt::EditRole ||
-        !inRange(index) ||
-        !(flags(index) & Qt::ItemIsEditable)) {
+    if (role != Qt::EditRole || !inRange(index) || !(flags(index) & Qt::ItemIsEditable)) {
         return false;
     }
     const QString id = m_rowIds.at(index.row());
@@ -566,8 +562,7 @@ QCoro::Task<> ManagementItems::save(QString id) {
     const QString method = id.isEmpty() ? QStringLiteral("POST") : QStringLiteral("PATCH");
     const QString path = id.isEmpty() ? collectionPath() : itemPath(id);
     const QStringList order = itemRowBodyOrder();
-    std::function<QCoro::Task<>()> action = [self, id, method, path,
-                                             order]() -> QCoro::Task<> {
+    std::function<QCoro::Task<>()> action = [self, id, method, path, order]() -> QCoro::Task<> {
         const QJsonObject draft = self->m_model->shownOf(id);
         const QJsonObject body = itemRowBody(draft, self->rooms());
         OwnerMobile& root = self->m_root;
@@ -608,8 +603,8 @@ QCoro::Task<> ManagementItems::remove(QString id) {
         co_return;
     }
     QPointer<ManagementItems> self(this);
-    const QString title = rooms() ? QStringLiteral("Xonani o‘chirish")
-                                  : QStringLiteral("Taomni o‘chirish");
+    const QString title =
+        rooms() ? QStringLiteral("Xonani o‘chirish") : QStringLiteral("Taomni o‘chirish");
     const QString name = value(m_model->recordOf(id), QStringLiteral("name"));
     Confirm confirm = m_confirm;
     const bool confirmed = co_await confirm(title, name);

@@ -96,10 +96,10 @@ int capacityLimit(const QString& kind) {
 
 QString catalogSearchText(const QJsonObject& venue, const QJsonObject& item,
                           const QString& kindLabel) {
-    return QStringList{value(venue, QStringLiteral("name")), value(item, QStringLiteral("name")),
-                       value(item, QStringLiteral("unit")),
-                       value(item, QStringLiteral("capacity")),
-                       value(item, QStringLiteral("price")), kindLabel}
+    return QStringList{
+        value(venue, QStringLiteral("name")), value(item, QStringLiteral("name")),
+        value(item, QStringLiteral("unit")),  value(item, QStringLiteral("capacity")),
+        value(item, QStringLiteral("price")), kindLabel}
         .join(QLatin1Char(' '))
         .toLower();
 }
@@ -151,8 +151,8 @@ RoomEditorState roomEditorState(const QJsonObject& venue, const QJsonObject& roo
     editor.path = servicePath::venueRoom(value(venue, QStringLiteral("id")),
                                          value(room, QStringLiteral("id")));
     // The form fields edit texts.
-    for (const QString& key : {QStringLiteral("name"), QStringLiteral("capacity"),
-                               QStringLiteral("price")}) {
+    for (const QString& key :
+         {QStringLiteral("name"), QStringLiteral("capacity"), QStringLiteral("price")}) {
         editor.draft.insert(key, value(room, key));
     }
     editor.tariffs = record(room.value(QLatin1String("tariffs")));
@@ -186,12 +186,12 @@ QJsonObject roomEditorBody(const RoomEditorState& editor, bool club) {
     body.insert(QStringLiteral("name"), value(editor.draft, QStringLiteral("name")).trimmed());
     body.insert(QStringLiteral("price"),
                 integer(editor.draft, QStringLiteral("price"), 0, kHighestPrice));
-    body.insert(QStringLiteral("capacity"), integer(editor.draft, QStringLiteral("capacity"), 1,
-                                                    capacityLimit(editor.kind)));
+    body.insert(QStringLiteral("capacity"),
+                integer(editor.draft, QStringLiteral("capacity"), 1, capacityLimit(editor.kind)));
     body.insert(QStringLiteral("kind"), editor.kind);
     if (!club) {
-        QJsonObject tariffs{{QStringLiteral("cutoff"),
-                             value(editor.tariffs, QStringLiteral("cutoff")).trimmed()}};
+        QJsonObject tariffs{
+            {QStringLiteral("cutoff"), value(editor.tariffs, QStringLiteral("cutoff")).trimmed()}};
         for (const auto& [key, label] : tariffPriceFields()) {
             Q_UNUSED(label);
             if (value(editor.tariffs, key).trimmed().isEmpty()) {
@@ -209,8 +209,9 @@ QJsonObject roomEditorBody(const RoomEditorState& editor, bool club) {
 }
 
 QStringList roomEditorBodyOrder() {
-    QStringList order{QStringLiteral("name"), QStringLiteral("price"),   QStringLiteral("capacity"),
-                      QStringLiteral("kind"), QStringLiteral("tariffs"), QStringLiteral("photo"),
+    QStringList order{QStringLiteral("name"),     QStringLiteral("price"),
+                      QStringLiteral("capacity"), QStringLiteral("kind"),
+                      QStringLiteral("tariffs"),  QStringLiteral("photo"),
                       QStringLiteral("cutoff")};
     for (const auto& [key, label] : tariffPriceFields()) {
         Q_UNUSED(label);

@@ -67,10 +67,11 @@ private Q_SLOTS:
 
     void saveFollowsTheDraft() {
         ManagementItemsModel model(true, true);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setRecords(rooms());
-        QCOMPARE(model.columnKeys(), (QStringList{"name", "kind", "capacity", "price",
-                                                  "unavailable", "actions"}));
+        QCOMPARE(model.columnKeys(),
+                 (QStringList{"name", "kind", "capacity", "price", "unavailable", "actions"}));
         QVERIFY(!model.canSave("r1"));
         // Typing the same amount, grouped, is no change.
         QVERIFY(model.setData(model.index(model.rowOf("r1"), model.columnOf("price")), "10 000"));
@@ -120,16 +121,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("scope");
         QTest::addColumn<QString>("collection");
         QTest::addColumn<QJsonObject>("record");
-        QTest::newRow("teahouse") << "choyxona" << "rooms"
-                                  << parse(R"({"name": "", "price": 0, "kind": "", "capacity": 1})");
-        QTest::newRow("sport") << "sport" << "rooms"
+        QTest::newRow("teahouse") << "choyxona"
+                                  << "rooms"
+                                  << parse(
+                                         R"({"name": "", "price": 0, "kind": "", "capacity": 1})");
+        QTest::newRow("sport") << "sport"
+                               << "rooms"
                                << parse(R"({"name": "", "price": 0, "kind": "", "capacity": 1})");
-        QTest::newRow("resort") << "resort" << "rooms"
-                                << parse(R"({"name": "", "price": 0, "kind": "room", "capacity": 1})");
-        QTest::newRow("gaming") << "gaming" << "rooms"
-                                << parse(R"({"name": "", "price": 0, "kind": "pc", "capacity": 1})");
-        QTest::newRow("dish") << "choyxona" << "menu"
-                              << parse(R"({"name": "", "price": 0, "unit": "porsiya"})");
+        QTest::newRow("resort")
+            << "resort"
+            << "rooms" << parse(R"({"name": "", "price": 0, "kind": "room", "capacity": 1})");
+        QTest::newRow("gaming") << "gaming"
+                                << "rooms"
+                                << parse(
+                                       R"({"name": "", "price": 0, "kind": "pc", "capacity": 1})");
+        QTest::newRow("dish") << "choyxona"
+                              << "menu" << parse(R"({"name": "", "price": 0, "unit": "porsiya"})");
     }
     void newRowPerScope() {
         QFETCH(QString, scope);
@@ -147,7 +154,8 @@ private Q_SLOTS:
 
     void sortsNumbersAndTextsAndKeepsDrafts() {
         ManagementItemsModel model(true, true);
-        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QAbstractItemModelTester tester(&model,
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setRecords(rooms());
         QCOMPARE(order(model), (QStringList{"r3", "r2", "r1"})); // Ayvon, bog‘, Tapchan
         model.sortBy("price");
@@ -208,7 +216,8 @@ private Q_SLOTS:
         awaitResult(items.save("m1"));
         QCOMPARE(items.error(), QString());
         QCOMPARE(m_peer.requests().value(before).method, QByteArray("PATCH"));
-        QCOMPARE(m_peer.requests().value(before).target, QByteArray("/api/owner/venues/v1/menu/m1"));
+        QCOMPARE(m_peer.requests().value(before).target,
+                 QByteArray("/api/owner/venues/v1/menu/m1"));
         QCOMPARE(m_peer.requests().value(before).body,
                  QByteArray(R"({"name":"Osh","price":46000,"unit":"porsiya"})"));
         QVERIFY(!items.model()->drafts().contains("m1"));
@@ -245,7 +254,8 @@ private Q_SLOTS:
         items.change("r1", "name", "Qoralama");
         const qsizetype before = m_peer.requests().size();
         awaitResult(items.toggleClosed("r1"));
-        QCOMPARE(m_peer.requests().value(before).target, QByteArray("/api/owner/venues/v1/rooms/r1"));
+        QCOMPARE(m_peer.requests().value(before).target,
+                 QByteArray("/api/owner/venues/v1/rooms/r1"));
         QCOMPARE(m_peer.requests().value(before).body, QByteArray(R"({"unavailable":true})"));
         QCOMPARE(items.model()->drafts().value("r1").value("name").toString(),
                  QStringLiteral("Qoralama"));

@@ -34,14 +34,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("scope");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("label");
-        QTest::newRow("teahouse tapchan") << "choyxona" << "tapchan" << "Tapchan";
-        QTest::newRow("teahouse none") << "choyxona" << "" << "Belgilanmagan";
-        QTest::newRow("resort kind under teahouse") << "choyxona" << "suite" << "Belgilanmagan";
-        QTest::newRow("resort suite") << "resort" << "suite" << "Lyuks";
-        QTest::newRow("pc everywhere") << "dacha" << "pc" << "Kompyuter";
-        QTest::newRow("paintball everywhere") << "sport" << "paintball" << "Paintbol";
-        QTest::newRow("unknown") << "gaming" << "boat" << "Belgilanmagan";
-        QTest::newRow("resort table kind under resort") << "resort" << "table" << "Belgilanmagan";
+        QTest::newRow("teahouse tapchan") << "choyxona"
+                                          << "tapchan"
+                                          << "Tapchan";
+        QTest::newRow("teahouse none") << "choyxona"
+                                       << ""
+                                       << "Belgilanmagan";
+        QTest::newRow("resort kind under teahouse") << "choyxona"
+                                                    << "suite"
+                                                    << "Belgilanmagan";
+        QTest::newRow("resort suite") << "resort"
+                                      << "suite"
+                                      << "Lyuks";
+        QTest::newRow("pc everywhere") << "dacha"
+                                       << "pc"
+                                       << "Kompyuter";
+        QTest::newRow("paintball everywhere") << "sport"
+                                              << "paintball"
+                                              << "Paintbol";
+        QTest::newRow("unknown") << "gaming"
+                                 << "boat"
+                                 << "Belgilanmagan";
+        QTest::newRow("resort table kind under resort") << "resort"
+                                                        << "table"
+                                                        << "Belgilanmagan";
     }
     void roomKindAcrossScopes() {
         QFETCH(QString, scope);
@@ -80,8 +96,7 @@ private Q_SLOTS:
         QTest::newRow("venues descending") << "venues" << false << "" << QStringList{"b", "a"};
         QTest::newRow("venue by area") << "venues" << true << " CHILONZOR " << QStringList{"b"};
         QTest::newRow("venue by public id") << "venues" << true << "7001" << QStringList{"a"};
-        QTest::newRow("rooms all") << "rooms" << true << ""
-                                   << QStringList{"a:r1,r2", "b:r3"};
+        QTest::newRow("rooms all") << "rooms" << true << "" << QStringList{"a:r1,r2", "b:r3"};
         QTest::newRow("kind label any case, trimmed")
             << "rooms" << true << "  lYuKs " << QStringList{"a:r2", "b:"};
         QTest::newRow("kind key is not searched")
@@ -133,7 +148,8 @@ private Q_SLOTS:
         QCOMPARE(editor.tariffs.value("weekdayBefore").toString(), QStringLiteral("100"));
         QCOMPARE(editor.tariffs.value("weekdayAfter").toString(), QString());
         QCOMPARE(editor.kind, QStringLiteral("cottage"));
-        QCOMPARE(keys(editor.kindChoices), (QStringList{"", "tapchan", "table", "terrace", "cottage"}));
+        QCOMPARE(keys(editor.kindChoices),
+                 (QStringList{"", "tapchan", "table", "terrace", "cottage"}));
     }
 
     void editorBody_data() {
@@ -152,25 +168,32 @@ private Q_SLOTS:
         QTest::newRow("club scope: no tariffs")
             << parse(R"({"id": "r", "name": "PC", "capacity": 1, "price": 20000, "kind": "pc",
                          "tariffs": {"weekdayBefore": 1}})")
-            << true << "-" << R"({"name":"PC","price":20000,"capacity":1,"kind":"pc"})";
-        QTest::newRow("photo removed") << parse(R"({"id": "r", "name": "PC", "capacity": 1,
+            << true << "-"
+            << R"({"name":"PC","price":20000,"capacity":1,"kind":"pc"})";
+        QTest::newRow("photo removed")
+            << parse(R"({"id": "r", "name": "PC", "capacity": 1,
                                                     "price": 1, "kind": "pc"})")
-                                       << true << ""
-                                       << R"({"name":"PC","price":1,"capacity":1,"kind":"pc","photo":""})";
-        QTest::newRow("photo changed") << parse(R"({"id": "r", "name": "PC", "capacity": 1,
+            << true << ""
+            << R"({"name":"PC","price":1,"capacity":1,"kind":"pc","photo":""})";
+        QTest::newRow("photo changed")
+            << parse(R"({"id": "r", "name": "PC", "capacity": 1,
                                                     "price": 1, "kind": "pc"})")
-                                       << true << "QUJD"
-                                       << R"({"name":"PC","price":1,"capacity":1,"kind":"pc","photo":"QUJD"})";
+            << true << "QUJD"
+            << R"({"name":"PC","price":1,"capacity":1,"kind":"pc","photo":"QUJD"})";
         QTest::newRow("playstation 51 refused")
-            << parse(R"({"id": "r", "name": "PS", "capacity": 51, "price": 1, "kind": "playstation"})")
-            << true << "-" << "";
+            << parse(
+                   R"({"id": "r", "name": "PS", "capacity": 51, "price": 1, "kind": "playstation"})")
+            << true << "-"
+            << "";
         QTest::newRow("tapchan 500 accepted")
             << parse(R"({"id": "r", "name": "T", "capacity": 500, "price": 1, "kind": "tapchan"})")
-            << true << "-" << R"({"name":"T","price":1,"capacity":500,"kind":"tapchan"})";
+            << true << "-"
+            << R"({"name":"T","price":1,"capacity":500,"kind":"tapchan"})";
         QTest::newRow("tariff above a billion refused")
             << parse(R"({"id": "r", "name": "T", "capacity": 5, "price": 1,
                          "tariffs": {"weekendAfter": 1000000001}})")
-            << false << "-" << "";
+            << false << "-"
+            << "";
         QTest::newRow("price fraction refused")
             << parse(R"({"id": "r", "name": "T", "capacity": 5, "price": "1.5"})") << false << "-"
             << "";
@@ -195,9 +218,9 @@ private Q_SLOTS:
             }
             return;
         }
-        QCOMPARE(QString::fromUtf8(api::encodeBody(roomEditorBody(editor, club),
-                                                   roomEditorBodyOrder())),
-                 body);
+        QCOMPARE(
+            QString::fromUtf8(api::encodeBody(roomEditorBody(editor, club), roomEditorBodyOrder())),
+            body);
     }
 };
 

@@ -16,8 +16,9 @@
 
 namespace {
 
-QByteArray encoded(const QImage& image, const char* format, int quality = 90,
-                   QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone) {
+QByteArray
+encoded(const QImage& image, const char* format, int quality = 90,
+        QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

@@ -109,7 +109,8 @@ private Q_SLOTS:
 
         // Added in the table.
         QVERIFY(driver::click(rooms, QStringLiteral("Xona qo‘shish")));
-        QVERIFY(typeInto(rooms, QString(), QStringLiteral("name"), QStringLiteral("Yangi tapchan")));
+        QVERIFY(
+            typeInto(rooms, QString(), QStringLiteral("name"), QStringLiteral("Yangi tapchan")));
         QVERIFY(typeInto(rooms, QString(), QStringLiteral("capacity"), QStringLiteral("6")));
         QVERIFY(press(rooms, QString(), QStringLiteral("actions"), QStringLiteral("save")));
         processEventsUntil(

@@ -77,12 +77,13 @@ private Q_SLOTS:
         QCOMPARE(page.status, 200);
         QImage image;
         QVERIFY(image.loadFromData(page.raw, "JPEG"));
-        const auto stored =
-            service.call("GET", "venues/v-bahor/rooms/r-bahor-t1/photo", {}, owner);
+        const auto stored = service.call("GET", "venues/v-bahor/rooms/r-bahor-t1/photo", {}, owner);
         QCOMPARE(stored.status, 200);
         QCOMPARE(QByteArray::fromBase64(stored.body.value("photo").toString().toLatin1()),
                  page.raw);
-        QVERIFY(!findItem(dashboard(), "v-bahor", "menu", "m-osh").value("photoUrl").toString()
+        QVERIFY(!findItem(dashboard(), "v-bahor", "menu", "m-osh")
+                     .value("photoUrl")
+                     .toString()
                      .isEmpty());
         QCOMPARE(service.request("GET", service.url().resolved(QUrl("/media/0000.jpg"))).status,
                  404);
@@ -105,8 +106,9 @@ private Q_SLOTS:
                                   {"weekdayAfter", QJsonValue::Null},
                                   {"weekendBefore", 0},
                                   {"weekendAfter", 900000}};
-        QCOMPARE(service.call("PATCH", "venues/v-zomin/rooms/" + id,
-                              {{"price", 800000}, {"tariffs", tariffs}}, owner)
+        QCOMPARE(service
+                     .call("PATCH", "venues/v-zomin/rooms/" + id,
+                           {{"price", 800000}, {"tariffs", tariffs}}, owner)
                      .status,
                  200);
         room = findItem(dashboard(), "v-zomin", "rooms", id);
@@ -121,11 +123,13 @@ private Q_SLOTS:
 
         // A photo goes in as Base64 JPEG, comes back at its address and goes with "".
         const QByteArray jpeg = jpegOf(64, 48);
-        QCOMPARE(service.call("PATCH", "venues/v-zomin/rooms/" + id,
-                              {{"photo", QString::fromLatin1(jpeg.toBase64())}}, owner)
+        QCOMPARE(service
+                     .call("PATCH", "venues/v-zomin/rooms/" + id,
+                           {{"photo", QString::fromLatin1(jpeg.toBase64())}}, owner)
                      .status,
                  200);
-        const QString url = findItem(dashboard(), "v-zomin", "rooms", id).value("photoUrl").toString();
+        const QString url =
+            findItem(dashboard(), "v-zomin", "rooms", id).value("photoUrl").toString();
         QCOMPARE(service.request("GET", service.url().resolved(QUrl(url))).raw, jpeg);
         QCOMPARE(service.call("PATCH", "venues/v-zomin/rooms/" + id, {{"photo", ""}}, owner).status,
                  200);
@@ -152,16 +156,16 @@ private Q_SLOTS:
             b.insert(QString::fromLatin1(key), value);
             return b;
         };
-        QTest::newRow("blank name") << QByteArray("POST") << "venues/v-arena/rooms"
-                                    << with("name", "   ") << 422;
-        QTest::newRow("pc capacity 51") << QByteArray("POST") << "venues/v-arena/rooms"
-                                        << with("capacity", 51) << 422;
+        QTest::newRow("blank name")
+            << QByteArray("POST") << "venues/v-arena/rooms" << with("name", "   ") << 422;
+        QTest::newRow("pc capacity 51")
+            << QByteArray("POST") << "venues/v-arena/rooms" << with("capacity", 51) << 422;
         QTest::newRow("price above a billion")
             << QByteArray("POST") << "venues/v-arena/rooms" << with("price", 1000000001.0) << 422;
-        QTest::newRow("kind of another type") << QByteArray("POST") << "venues/v-arena/rooms"
-                                              << with("kind", "tapchan") << 422;
-        QTest::newRow("photo not Base64") << QByteArray("POST") << "venues/v-arena/rooms"
-                                          << with("photo", "***") << 422;
+        QTest::newRow("kind of another type")
+            << QByteArray("POST") << "venues/v-arena/rooms" << with("kind", "tapchan") << 422;
+        QTest::newRow("photo not Base64")
+            << QByteArray("POST") << "venues/v-arena/rooms" << with("photo", "***") << 422;
         QTest::newRow("photo a PNG")
             << QByteArray("POST") << "venues/v-arena/rooms"
             << with("photo", QString::fromLatin1(pngOf(8, 8).toBase64())) << 422;
@@ -170,17 +174,16 @@ private Q_SLOTS:
             << with("photo",
                     QString::fromLatin1((jpegOf(8, 8) + QByteArray(1024 * 1024, '\0')).toBase64()))
             << 422;
-        QTest::newRow("dish without unit") << QByteArray("POST") << "venues/v-bahor/menu"
-                                           << QJsonObject{{"name", "Non"}, {"price", 5000},
-                                                          {"unit", " "}}
-                                           << 422;
+        QTest::newRow("dish without unit")
+            << QByteArray("POST") << "venues/v-bahor/menu"
+            << QJsonObject{{"name", "Non"}, {"price", 5000}, {"unit", " "}} << 422;
         QTest::newRow("menu outside a teahouse")
             << QByteArray("POST") << "venues/v-zomin/menu"
             << QJsonObject{{"name", "Non"}, {"price", 5000}, {"unit", "dona"}} << 422;
         QTest::newRow("unknown room") << QByteArray("PATCH") << "venues/v-arena/rooms/r-none"
                                       << QJsonObject{{"price", 1}} << 404;
-        QTest::newRow("another owner's venue") << QByteArray("POST") << "venues/v-navruz/rooms"
-                                               << base << 404;
+        QTest::newRow("another owner's venue")
+            << QByteArray("POST") << "venues/v-navruz/rooms" << base << 404;
     }
     void refusals() {
         QFETCH(QByteArray, method);
@@ -204,18 +207,21 @@ private Q_SLOTS:
         QCOMPARE(service.call("PATCH", "venues/v-bahor/rooms/" + id, {{"kind", "cottage"}}, owner)
                      .status,
                  422);
-        QCOMPARE(service.call("PATCH", "venues/v-bahor/rooms/" + id,
-                              {{"kind", "tapchan"}, {"capacity", 500}}, owner)
+        QCOMPARE(service
+                     .call("PATCH", "venues/v-bahor/rooms/" + id,
+                           {{"kind", "tapchan"}, {"capacity", 500}}, owner)
                      .status,
                  200);
     }
 
     void dishLifeCycle() {
-        const auto created = service.call(
-            "POST", "venues/v-bahor/menu",
-            {{"name", " Manti "}, {"price", 30000}, {"unit", " porsiya "},
-             {"photo", QString::fromLatin1(jpegOf(32, 32).toBase64())}},
-            owner);
+        const auto created =
+            service.call("POST", "venues/v-bahor/menu",
+                         {{"name", " Manti "},
+                          {"price", 30000},
+                          {"unit", " porsiya "},
+                          {"photo", QString::fromLatin1(jpegOf(32, 32).toBase64())}},
+                         owner);
         QCOMPARE(created.status, 201);
         const QString id = created.body.value("id").toString();
         QVERIFY(id.startsWith("m-"));
@@ -223,8 +229,9 @@ private Q_SLOTS:
         QCOMPARE(dish.value("name").toString(), QStringLiteral("Manti"));
         QCOMPARE(dish.value("unit").toString(), QStringLiteral("porsiya"));
         QVERIFY(dish.value("photoUrl").toString().startsWith("/media/"));
-        QCOMPARE(service.call("PATCH", "venues/v-bahor/menu/" + id, {{"price", 32000}}, owner).status,
-                 200);
+        QCOMPARE(
+            service.call("PATCH", "venues/v-bahor/menu/" + id, {{"price", 32000}}, owner).status,
+            200);
         dish = findItem(dashboard(), "v-bahor", "menu", id);
         QCOMPARE(dish.value("price").toInt(), 32000);
         QVERIFY(dish.value("photoUrl").toString().startsWith("/media/"));
@@ -237,10 +244,10 @@ private Q_SLOTS:
             service.signIn(QStringLiteral("menejer"), QStringLiteral("menejer12345"), true);
         QVERIFY(!manager.isEmpty());
         // Manager at Bahor, cashier at Cyber Arena.
-        QCOMPARE(service.call("PATCH", "venues/v-bahor/rooms/r-bahor-t2", {{"price", 125000}},
-                              manager)
-                     .status,
-                 200);
+        QCOMPARE(
+            service.call("PATCH", "venues/v-bahor/rooms/r-bahor-t2", {{"price", 125000}}, manager)
+                .status,
+            200);
         QCOMPARE(service.call("PATCH", "venues/v-arena/rooms/r-arena-pc1", {{"price", 1}}, manager)
                      .status,
                  403);

@@ -35,11 +35,11 @@
 
 namespace {
 
-constexpr int kButton = 32;   // a painted button's square
-constexpr int kIcon = 19;     // its icon
-constexpr int kThumb = 30;    // the dish thumbnail
+constexpr int kButton = 32; // a painted button's square
+constexpr int kIcon = 19;   // its icon
+constexpr int kThumb = 30;  // the dish thumbnail
 constexpr int kRowHeight = 52;
-constexpr int kSpacing = 12;  // between columns
+constexpr int kSpacing = 12; // between columns
 constexpr int kVisibleRows = 10;
 
 int columnWidth(const QString& key) {
@@ -76,8 +76,8 @@ QImage cover(const QImage& image, int side) {
     if (image.isNull()) {
         return {};
     }
-    const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding,
-                                       Qt::SmoothTransformation);
+    const QImage scaled =
+        image.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     return scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side);
 }
 
@@ -129,9 +129,9 @@ QList<ItemCellButton> ManagementItemsDelegate::buttons(const QModelIndex& index,
               QStringLiteral("Rasm tanlash"), idle);
         left += kButton;
         const QVariant photo = index.data(ManagementItemsModel::PhotoRole);
-        const bool shown = photo.isValid()
-                               ? !photo.toString().isEmpty()
-                               : !index.data(ManagementItemsModel::PhotoUrlRole).toString().isEmpty();
+        const bool shown =
+            photo.isValid() ? !photo.toString().isEmpty()
+                            : !index.data(ManagementItemsModel::PhotoUrlRole).toString().isEmpty();
         if (shown) {
             place(left, QStringLiteral("removePhoto"), QStringLiteral("hide_image"),
                   QStringLiteral("Rasmni olib tashlash"), idle);
@@ -258,9 +258,8 @@ QWidget* ManagementItemsDelegate::createEditor(QWidget* parent, const QStyleOpti
             const QVariantList pair = choice.toList();
             combo->addItem(pair.value(1).toString(), pair.value(0).toString());
         }
-        connect(combo, &QComboBox::activated, self, [self, combo] {
-            Q_EMIT self->commitData(combo);
-        });
+        connect(combo, &QComboBox::activated, self,
+                [self, combo] { Q_EMIT self->commitData(combo); });
         return combo;
     }
     QLineEdit* edit = nullptr;
@@ -270,8 +269,8 @@ QWidget* ManagementItemsDelegate::createEditor(QWidget* parent, const QStyleOpti
     } else {
         edit = new QLineEdit(parent);
         if (key == u"capacity") {
-            edit->setValidator(
-                new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,4}")), edit));
+            edit->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("\\d{0,4}")), edit));
             edit->setInputMethodHints(Qt::ImhDigitsOnly);
         }
     }
@@ -453,8 +452,7 @@ ManagementItemsTable::ManagementItemsTable(OwnerMobile& root, const QJsonObject&
             m_view->edit(index);
         }
     });
-    connect(m_view, &QWidget::customContextMenuRequested, this,
-            &ManagementItemsTable::showRowMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &ManagementItemsTable::showRowMenu);
     connect(&ImageLoader::of(root), &ImageLoader::loaded, m_view->viewport(),
             [this] { m_view->viewport()->update(); });
 
@@ -494,9 +492,8 @@ void ManagementItemsTable::trigger(const QString& itemId, const QString& action)
     } else if (action == u"lock") {
         [[maybe_unused]] auto toggling = m_items->toggleClosed(itemId);
     } else if (action == u"tariffs" && !itemId.isEmpty()) {
-        [[maybe_unused]] auto editing =
-            editItem(m_root, m_items->venue(), QStringLiteral("rooms"),
-                     m_items->model()->recordOf(itemId), this);
+        [[maybe_unused]] auto editing = editItem(m_root, m_items->venue(), QStringLiteral("rooms"),
+                                                 m_items->model()->recordOf(itemId), this);
     } else if (action == u"choosePhoto") {
         QPointer<ManagementItems> items(m_items);
         [[maybe_unused]] auto choosing =
@@ -554,8 +551,8 @@ void ManagementItemsTable::refresh() {
     m_venueName->setText(value(venue, QStringLiteral("name")));
     m_venueName->setVisible(m_root.venues().size() > 1);
 
-    const QString addLabel =
-        m_root.t(m_items->rooms() ? ::addRoomLabel(m_root.club()) : QStringLiteral("Taom qo‘shish"));
+    const QString addLabel = m_root.t(m_items->rooms() ? ::addRoomLabel(m_root.club())
+                                                       : QStringLiteral("Taom qo‘shish"));
     m_add->setText(addLabel);
     m_add->setAccessibleName(addLabel);
     m_add->setIcon(material_icons::icon(QStringLiteral("add"), theme.colors.onSecondaryContainer));
@@ -573,8 +570,8 @@ void ManagementItemsTable::refresh() {
     m_view->setEditTriggers(busy || !editable ? QAbstractItemView::NoEditTriggers
                                               : QAbstractItemView::AllEditTriggers);
     // An open input is disabled while a request runs; what was typed is in the draft.
-    for (QWidget* editor : m_view->viewport()->findChildren<QWidget*>(
-             QString(), Qt::FindDirectChildrenOnly)) {
+    for (QWidget* editor :
+         m_view->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         editor->setEnabled(!busy);
     }
 

@@ -17,8 +17,8 @@ class QVBoxLayout;
 
 // Builds the block one venue shows in the section "venues" (the venue
 // profile's tabs); it lives as long as that venue stays on the page.
-using VenueBlockFactory = std::function<QWidget*(OwnerMobile& root, const QJsonObject& venue,
-                                                 QWidget* parent)>;
+using VenueBlockFactory =
+    std::function<QWidget*(OwnerMobile& root, const QJsonObject& venue, QWidget* parent)>;
 
 // The page of the sections "venues", "rooms" and "menu": the title, the
 // search and sort panel, and one block per venue that the catalog keeps — the

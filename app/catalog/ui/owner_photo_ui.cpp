@@ -1,9 +1,9 @@
 #include "catalog/ui/owner_photo_ui.h"
 
 #include "catalog/owner_photo.h"
+#include "core/management_theme.h"
 #include "core/owner_mobile.h"
 #include "core/platform.h"
-#include "core/management_theme.h"
 #include "core/ui/material_icons.h"
 #include "core/ui/workspace_blocks.h"
 
@@ -69,9 +69,9 @@ QWidget* picture(OwnerMobile& root, const QString& base64, QWidget* parent) {
     const QImage image = decodedPicture(base64, 310);
     if (image.isNull()) {
         const Theme& theme = workspace_blocks::currentTheme(root);
-        label->setPixmap(material_icons::icon(QStringLiteral("broken_image"),
-                                              theme.colors.onSurfaceVariant)
-                             .pixmap(48, 48));
+        label->setPixmap(
+            material_icons::icon(QStringLiteral("broken_image"), theme.colors.onSurfaceVariant)
+                .pixmap(48, 48));
         label->setAccessibleName(root.t(QStringLiteral("Rasm ochilmadi.")));
         return label;
     }

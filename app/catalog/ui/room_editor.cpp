@@ -49,11 +49,10 @@ QCoro::Task<> editItem(OwnerMobile& root, QJsonObject venue, QString collection,
         for (const auto& [key, label] : editor->kindChoices) {
             choices.append({key, label});
         }
-        items << workspace_blocks::select(
-            r, roomKindLabel(club), editor->kind, choices,
-            [editor, refresh](const QString& key) {
-                refresh([editor, key] { editor->kind = key; });
-            });
+        items << workspace_blocks::select(r, roomKindLabel(club), editor->kind, choices,
+                                          [editor, refresh](const QString& key) {
+                                              refresh([editor, key] { editor->kind = key; });
+                                          });
         FieldOptions money;
         money.keyboard = FieldKeyboard::Number;
         money.moneyInput = true;

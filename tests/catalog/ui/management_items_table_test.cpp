@@ -60,8 +60,7 @@ struct Shown {
     QAbstractItemModelTester tester;
 
     Shown(const Account& account, const QString& collection)
-        : fixture(account),
-          table(*fixture.root, fixture.root->venues().value(0), collection),
+        : fixture(account), table(*fixture.root, fixture.root->venues().value(0), collection),
           tester(table.items()->model(), QAbstractItemModelTester::FailureReportingMode::QtTest) {
         table.setItems(fixture.root->venues().value(0),
                        records(fixture.root->venues().value(0).value(collection)));
@@ -141,8 +140,9 @@ private Q_SLOTS:
         const qsizetype before = m_peer.requests().size();
         QVERIFY(shown.press("r1", "actions", "save"));
         processEventsUntil([&] { return m_peer.requests().size() > before; }, "the save");
-        QCOMPARE(m_peer.requests().value(before).body,
-                 QByteArray(R"({"name":"Tapchan 12","price":10000,"kind":"tapchan","capacity":8})"));
+        QCOMPARE(
+            m_peer.requests().value(before).body,
+            QByteArray(R"({"name":"Tapchan 12","price":10000,"kind":"tapchan","capacity":8})"));
         processEventsUntil([&] { return !shown.table.items()->busy(); }, "the save to end");
         QVERIFY(!shown.model()->drafts().contains("r1"));
     }
@@ -170,20 +170,23 @@ private Q_SLOTS:
         QHeaderView* header = shown.table.view()->horizontalHeader();
         QCOMPARE(shown.model()->idAt(0), QStringLiteral("r2")); // Ayvon
         const int price = shown.model()->columnOf("price");
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(price) + 20, header->height() / 2));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(price) + 20, header->height() / 2));
         QCOMPARE(header->sortIndicatorSection(), price);
         QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
         QCOMPARE(shown.model()->idAt(0), QStringLiteral("r2")); // 900 before 10 000
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                          QPoint(header->sectionViewportPosition(price) + 20, header->height() / 2));
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(price) + 20, header->height() / 2));
         QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
         QCOMPARE(shown.model()->idAt(0), QStringLiteral("r1"));
     }
 
     void lockAndDeleteAskTheService() {
         Shown shown(withItems(rooms()), "rooms");
-        QCOMPARE(shown.cell("r2", "unavailable").data().toString(), QStringLiteral("Vaqtincha yopiq"));
+        QCOMPARE(shown.cell("r2", "unavailable").data().toString(),
+                 QStringLiteral("Vaqtincha yopiq"));
         qsizetype before = m_peer.requests().size();
         QVERIFY(shown.press("r2", "unavailable", "lock"));
         processEventsUntil([&] { return m_peer.requests().size() > before; }, "the opening");
@@ -236,11 +239,12 @@ private Q_SLOTS:
     void aThousandRoomsHaveNoWidgetPerRow() {
         QList<QJsonObject> many;
         for (int i = 0; i < 1000; ++i) {
-            many.append(QJsonObject{{"id", QStringLiteral("r%1").arg(i)},
-                                    {"name", QStringLiteral("Xona %1").arg(i, 4, 10, QLatin1Char('0'))},
-                                    {"kind", "tapchan"},
-                                    {"capacity", 4},
-                                    {"price", 1000 + i}});
+            many.append(
+                QJsonObject{{"id", QStringLiteral("r%1").arg(i)},
+                            {"name", QStringLiteral("Xona %1").arg(i, 4, 10, QLatin1Char('0'))},
+                            {"kind", "tapchan"},
+                            {"capacity", 4},
+                            {"price", 1000 + i}});
         }
         Shown shown(withItems(many), "rooms");
         QCOMPARE(shown.model()->rowCount(), 1000);

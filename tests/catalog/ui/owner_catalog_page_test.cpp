@@ -22,16 +22,23 @@ using workspace_fixture::Root;
 namespace {
 
 QJsonObject dashboard() {
-    QJsonObject first{{"id", "v1"}, {"name", "Bahor"}, {"area", "Chilonzor"},
-                      {"managementType", "resort"}, {"draft", true},
-                      {"rooms", QJsonArray{QJsonObject{{"id", "r1"}, {"name", "Standart"},
-                                                       {"kind", "suite"}, {"price", 100}}}}};
-    QJsonObject second{{"id", "v2"}, {"name", "Archa"}, {"area", "Zomin"},
-                       {"managementType", "resort"},
-                       {"rooms", QJsonArray{QJsonObject{{"id", "r2"}, {"name", "Kottej 1"},
-                                                        {"kind", "cottage"}, {"price", 200}}}}};
-    return {{"venues", QJsonArray{first, second}}, {"bookings", QJsonArray()},
-            {"actorType", "owner"}};
+    QJsonObject first{
+        {"id", "v1"},
+        {"name", "Bahor"},
+        {"area", "Chilonzor"},
+        {"managementType", "resort"},
+        {"draft", true},
+        {"rooms", QJsonArray{QJsonObject{
+                      {"id", "r1"}, {"name", "Standart"}, {"kind", "suite"}, {"price", 100}}}}};
+    QJsonObject second{
+        {"id", "v2"},
+        {"name", "Archa"},
+        {"area", "Zomin"},
+        {"managementType", "resort"},
+        {"rooms", QJsonArray{QJsonObject{
+                      {"id", "r2"}, {"name", "Kottej 1"}, {"kind", "cottage"}, {"price", 200}}}}};
+    return {
+        {"venues", QJsonArray{first, second}}, {"bookings", QJsonArray()}, {"actorType", "owner"}};
 }
 
 QStringList venueNames(const OwnerCatalogPage& page) {
@@ -72,7 +79,8 @@ private Q_SLOTS:
         QVERIFY(driver::type(&page, QStringLiteral("Qidirish"), QStringLiteral("  ZOMIN ")));
         QCOMPARE(page.block("v1"), nullptr);
         QVERIFY(page.findChild<QFrame*>("catalogEmpty")->isVisibleTo(&page));
-        QVERIFY(driver::visibleLabelTexts(&page).contains(QStringLiteral("Hozircha yozuv topilmadi.")));
+        QVERIFY(
+            driver::visibleLabelTexts(&page).contains(QStringLiteral("Hozircha yozuv topilmadi.")));
         QVERIFY(driver::type(&page, QStringLiteral("Qidirish"), QStringLiteral("chilonzor")));
         QVERIFY(page.block("v1") != nullptr);
         QVERIFY(!page.findChild<QFrame*>("catalogEmpty")->isVisibleTo(&page));
@@ -100,18 +108,21 @@ private Q_SLOTS:
         QVERIFY(driver::type(&page, QStringLiteral("Qidirish"), QStringLiteral("suite")));
         QCOMPARE(page.block("v1"), table);
         QCOMPARE(table->items()->model()->rowCount(), 0);
-        QVERIFY(driver::visibleLabelTexts(table).contains(QStringLiteral("Hozircha yozuv topilmadi.")));
+        QVERIFY(
+            driver::visibleLabelTexts(table).contains(QStringLiteral("Hozircha yozuv topilmadi.")));
         QLineEdit* search = driver::lineEdit(&page, QStringLiteral("Qidirish"));
         QVERIFY(search != nullptr);
         search->selectAll();
         QTest::keyClick(search, Qt::Key_Delete);
-        QCOMPARE(table->items()->model()->index(0, 0).data().toString(), QStringLiteral("Katta xona"));
+        QCOMPARE(table->items()->model()->index(0, 0).data().toString(),
+                 QStringLiteral("Katta xona"));
         // A reload keeps it.
         fixture.root->applyDashboard(dashboard());
         fixture.root->notifyChanged();
         QCoreApplication::processEvents();
         QCOMPARE(page.block("v1"), table);
-        QCOMPARE(table->items()->model()->index(0, 0).data().toString(), QStringLiteral("Katta xona"));
+        QCOMPARE(table->items()->model()->index(0, 0).data().toString(),
+                 QStringLiteral("Katta xona"));
     }
 };
 
