@@ -3,6 +3,7 @@
 
 #include "accounts.h"
 #include "bookings.h"
+#include "catalog.h"
 #include "clock.h"
 #include "context.h"
 #include "dashboard.h"
@@ -170,6 +171,7 @@ int main(int argc, char* argv[]) {
     registerDashboardRoutes(router, ctx);
     registerBookingRoutes(router, ctx);
     registerStaffRoutes(router, ctx);
+    registerCatalogRoutes(router, server, ctx);
     registerTelegramBotPage(server, ctx);
     server.setBeforeEach([&ctx] { settleBookings(ctx); });
 

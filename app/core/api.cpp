@@ -172,11 +172,13 @@ QByteArray encodeBody(const QJsonObject& body, const QStringList& order) {
         return QJsonDocument(body).toJson(QJsonDocument::Compact);
     }
     QByteArray out("{");
-    const auto add = [&out](const QString& key, const QJsonValue& value) {
+    const auto add = [&out, &order](const QString& key, const QJsonValue& value) {
         if (out.size() > 1) {
             out += ',';
         }
-        out += compactValue(key) + ':' + compactValue(value);
+        // A nested record follows the same order (a room's "tariffs").
+        out += compactValue(key) + ':' +
+               (value.isObject() ? encodeBody(value.toObject(), order) : compactValue(value));
     };
     for (const QString& key : order) {
         if (body.contains(key)) {

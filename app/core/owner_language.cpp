@@ -99,6 +99,12 @@ constexpr OwnerPhrase russianPhrases[] = {
     {u"Rasm ochilmadi. JPG yoki PNG faylni tanlang.", u"Не удалось открыть фото. Выберите файл JPG или PNG."},
     {u"Rasm ochilmadi.", u"Не удалось открыть фото."},
     {u"Tariflar va rasm", u"Тарифы и фото"},
+    {u"Ochiq", u"Открыто"},
+    {u"Turi", u"Тип"},
+    {u"Lyuks", u"Люкс"},
+    {u"Kottej", u"Коттедж"},
+    {u"Boshqa", u"Другое"},
+    {u"Rasmni olib tashlash", u"Убрать фото"},
     {u"Ma’lumotlar", u"Сведения"},
     {u"Media", u"Медиа"},
     {u"Kelmadi", u"Не пришёл"},
@@ -624,7 +630,8 @@ void append(QString& out, const Cyrillic& unit, bool upper) {
 bool keptUnchanged(QStringView word) {
     static constexpr QStringView kept[] = {u"sadorik",  u"tuvalik", u"zemaron", u"sms",
                                            u"telegram", u"id",      u"csv",     u"xlsx",
-                                           u"pdf",      u"lat",     u"lon",     u"mb"};
+                                           u"pdf",      u"lat",     u"lon",     u"mb",
+                                           u"playstation"};
     for (QStringView candidate : kept) {
         if (candidate.size() != word.size()) {
             continue;

@@ -57,8 +57,8 @@ class OwnerLanguageTest : public QObject {
 private Q_SLOTS:
     void dictionaryHoldsExactlyTheListedTexts() {
         const auto phrases = ownerRussianPhrases();
-        QCOMPARE(std::size(listedTexts), size_t(478));
-        QCOMPARE(phrases.size(), size_t(478));
+        QCOMPARE(std::size(listedTexts), size_t(484));
+        QCOMPARE(phrases.size(), size_t(484));
 
         QSet<QString> listed;
         for (QStringView text : listedTexts) {
