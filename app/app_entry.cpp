@@ -1,5 +1,6 @@
 #include "app_entry.h"
 
+#include "composition.h"
 #include "core/ui/sadorik.h"
 
 #include <QApplication>
@@ -16,5 +17,9 @@ SADORIK_APP_EXPORT int sadorik_app_main(void* window, int argc, const char* cons
         std::fputs("sadorik: the application module needs a QApplication and a window\n", stderr);
         return 1;
     }
-    return Sadorik::start(host) ? 0 : 1;
+    return Sadorik::start(host, [](OwnerMobile& root) -> std::unique_ptr<RootComposition> {
+               return std::make_unique<AppComposition>(root);
+           })
+               ? 0
+               : 1;
 }

@@ -2,6 +2,7 @@
 // every keystroke: at 100 k bookings this must stay well under a frame and
 // close to a bare substring scan over the same texts.
 #include "workspace/booking_list.h"
+#include "workspace/booking_table_model.h"
 
 #include <QJsonObject>
 

@@ -3,6 +3,7 @@
 
 #include "accounts.h"
 #include "bookings.h"
+#include "catalog.h"
 #include "clock.h"
 #include "context.h"
 #include "dashboard.h"
@@ -10,6 +11,7 @@
 #include "http_server.h"
 #include "seed.h"
 #include "sign_in.h"
+#include "staff.h"
 #include "storage.h"
 #include "test_hooks.h"
 
@@ -170,6 +172,8 @@ int main(int argc, char* argv[]) {
     registerDashboardRoutes(router, ctx);
     registerBookingRoutes(router, ctx);
     registerFinanceRoutes(router, ctx);
+    registerStaffRoutes(router, ctx);
+    registerCatalogRoutes(router, server, ctx);
     registerTelegramBotPage(server, ctx);
     server.setBeforeEach([&ctx] { settleBookings(ctx); });
 

@@ -2,11 +2,17 @@
 
 #include "accounts.h"
 #include "api_types.h"
+#include "catalog.h"
 #include "clock.h"
 #include "context.h"
 #include "storage.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
 #include <QJsonArray>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QSqlQuery>
 
 namespace {
@@ -28,6 +34,39 @@ struct NewBooking {
     QDateTime checkedIn, checkedOut, noShow, deadline, completedAt, cancelledAt;
     QString completionMethod, rejectionReason;
 };
+
+// A demo photo drawn here (no image files of unknown origin): a sky, the
+// ground, and shapes in colours of the venue's kind, different for each `n`.
+QByteArray seedPicture(const QString& theme, int n) {
+    QImage image(480, 360, QImage::Format_RGB32);
+    const int hue = int(qHash(theme) % 360);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 230);
+    sky.setColorAt(0, QColor::fromHsv((hue + 200) % 360, 90, 250));
+    sky.setColorAt(1, QColor::fromHsv((hue + 180) % 360, 40, 255));
+    p.fillRect(image.rect(), sky);
+    p.fillRect(QRect(0, 230, 480, 130), QColor::fromHsv((hue + 90) % 360, 120, 150));
+    for (int i = 0; i < 5; ++i) {
+        const int x = 30 + ((n * 37 + i * 91) % 400);
+        const int w = 40 + ((n * 13 + i * 29) % 90);
+        const int h = 50 + ((n * 17 + i * 41) % 120);
+        p.setBrush(QColor::fromHsv((hue + i * 47 + n * 11) % 360, 160, 200));
+        p.setPen(QPen(QColor(40, 40, 40, 120), 2));
+        p.drawRoundedRect(QRect(x, 250 - h, w, h), 6, 6);
+    }
+    p.setBrush(QColor(255, 230, 120));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPoint(400 - (n * 23) % 300, 60), 26, 26);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(80);
+    writer.write(image);
+    return bytes;
+}
 
 class Seeder {
 public:
@@ -70,6 +109,13 @@ public:
         c.db.run(
             QStringLiteral("INSERT INTO staff_roles (staff_id, venue_id, role) VALUES (?, ?, ?)"),
             {staffId, venue, role});
+        // The venue's audit log starts with the owner creating the account a week ago.
+        c.db.run(QStringLiteral("INSERT INTO audit (owner_id, venue_id, actor_type, actor_id, "
+                                "actor_name, action, object_type, object_id, details, at) SELECT "
+                                "o.id, ?, 'owner', o.id, o.name, 'staff.created', 'staff', ?, ?, ? "
+                                "FROM staff s JOIN owners o ON o.id = s.owner_id WHERE s.id = ?"),
+                 {venue, QString::number(staffId), jsonText(QJsonObject{{"role", role}}),
+                  isoUtc(now.addDays(-7)), staffId});
     }
 
     void category(const QString& id, const QString& name, const QString& type, int position) {
@@ -91,7 +137,9 @@ public:
     }
 
     void room(const QString& venue, const QString& id, const QString& name, const QString& kind,
-              int capacity, qint64 price, const QJsonObject& details = {}) {
+              int capacity, qint64 price, QJsonObject details = {}) {
+        details.insert(QStringLiteral("photoUrl"),
+                       storePhoto(c, seedPicture(venue + kind, m_rooms)));
         c.db.run(QStringLiteral("INSERT INTO rooms (id, venue_id, position, name, kind, capacity, "
                                 "price, details) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                  {id, venue, m_rooms++, name, kind, capacity, price, jsonText(details)});
@@ -99,10 +147,11 @@ public:
 
     void dish(const QString& venue, const QString& id, const QString& name, qint64 price,
               const QString& unit) {
-        c.db.run(
-            QStringLiteral("INSERT INTO menu_items (id, venue_id, position, name, price, unit) "
-                           "VALUES (?, ?, ?, ?, ?, ?)"),
-            {id, venue, m_rooms++, name, price, unit});
+        const QJsonObject details{
+            {QStringLiteral("photoUrl"), storePhoto(c, seedPicture(QStringLiteral("menu"), m_rooms))}};
+        c.db.run(QStringLiteral("INSERT INTO menu_items (id, venue_id, position, name, price, unit, "
+                                "details) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                 {id, venue, m_rooms++, name, price, unit, jsonText(details)});
     }
 
     qint64 customer(const QString& name, const QString& phone) {

@@ -118,6 +118,10 @@ const char* const kSchema[] = {
         price INTEGER NOT NULL DEFAULT 0,
         unit TEXT NOT NULL DEFAULT 'porsiya',
         details TEXT NOT NULL DEFAULT '{}'))",
+    // Photos of rooms and dishes as JPEG bytes, served at "/media/<id>.jpg".
+    R"(CREATE TABLE IF NOT EXISTS photos (
+        id TEXT PRIMARY KEY,
+        data BLOB NOT NULL))",
     R"(CREATE TABLE IF NOT EXISTS customers (
         id INTEGER PRIMARY KEY,
         name TEXT NOT NULL,

@@ -106,7 +106,8 @@ QJsonObject decodeBody(const QByteArray& body);
 
 // A request body as compact JSON. The keys of `order` that the body has come
 // first, in that order, then the others as QJsonDocument writes them; the
-// same JSON either way, for a reader that goes by the key order.
+// same JSON either way, for a reader that goes by the key order. Nested
+// records follow the same order.
 QByteArray encodeBody(const QJsonObject& body, const QStringList& order = {});
 
 // Judges a complete answer: the record for 200..299, otherwise ApiError with

@@ -3,6 +3,7 @@
 #include "core/owner_mobile.h"
 #include "core/records.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -126,4 +127,19 @@ QString managementPriceDigits(const QString& text) {
 
 QString managementPriceDisplay(const QString& text) {
     return groupTrailingDigits(managementPriceDigits(text));
+}
+
+QDate tashkentDay(const QDateTime& instant) {
+    return instant.toUTC().addSecs(kTashkentOffsetSeconds).date();
+}
+
+DayChooser dayChooser(const std::optional<QDate>& initial, const QDate& today,
+                      const QString& language) {
+    DayChooser chooser;
+    chooser.initial = initial && initial->isValid() ? *initial : today;
+    const int year = chooser.initial.year();
+    chooser.first = QDate(std::min(year, 2020), 1, 1);
+    chooser.last = QDate(std::max(year, 2100), 12, 31);
+    chooser.locale = language == QLatin1String("ru") ? QStringLiteral("ru") : QStringLiteral("uz");
+    return chooser;
 }

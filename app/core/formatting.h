@@ -56,3 +56,16 @@ QString dateText(const std::optional<QDateTime>& time);
 QString managementPriceDigits(const QString& text);
 // The digits of the text grouped by three with a space: "12a34567" → "1 234 567".
 QString managementPriceDisplay(const QString& text);
+
+// The Tashkent calendar day of an instant.
+QDate tashkentDay(const QDateTime& instant);
+
+// The date chooser's set-up.
+struct DayChooser {
+    QDate initial;
+    QDate first;    // 1 January of the smaller of the initial year and 2020
+    QDate last;     // 31 December of the larger of the initial year and 2100
+    QString locale; // "ru" or "uz"
+};
+DayChooser dayChooser(const std::optional<QDate>& initial, const QDate& today,
+                      const QString& language);

@@ -3,7 +3,6 @@
 #include "core/owner_mobile.h"
 #include "core/records.h"
 #include "core/request_index.h"
-#include "workspace/owner_workspace.h"
 
 #include <QJsonArray>
 #include <QPointer>
@@ -32,11 +31,7 @@ void OwnerMobile::applyDashboard(const QJsonObject& dashboard) {
     if (!stillThere) {
         m_managementVenue.clear();
     }
-    // A section the new dashboard no longer offers (a permission taken away,
-    // the venue's type changed) gives way to the dashboard section.
-    if (!m_workspace->isVisible(m_section)) {
-        m_section = QStringLiteral("dashboard");
-    }
+    Q_EMIT dashboardApplied();
     notifyChanged();
 }
 
@@ -125,6 +120,6 @@ bool OwnerMobile::anyPermits(const QString& permission) const {
 void OwnerMobile::selectManagementVenue(const QString& id) {
     m_managementVenue = id;
     m_section = QStringLiteral("dashboard");
-    m_workspace->resetForVenue();
+    Q_EMIT venueChanged();
     notifyChanged();
 }

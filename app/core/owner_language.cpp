@@ -99,6 +99,12 @@ constexpr OwnerPhrase russianPhrases[] = {
     {u"Rasm ochilmadi. JPG yoki PNG faylni tanlang.", u"Не удалось открыть фото. Выберите файл JPG или PNG."},
     {u"Rasm ochilmadi.", u"Не удалось открыть фото."},
     {u"Tariflar va rasm", u"Тарифы и фото"},
+    {u"Ochiq", u"Открыто"},
+    {u"Turi", u"Тип"},
+    {u"Lyuks", u"Люкс"},
+    {u"Kottej", u"Коттедж"},
+    {u"Boshqa", u"Другое"},
+    {u"Rasmni olib tashlash", u"Убрать фото"},
     {u"Ma’lumotlar", u"Сведения"},
     {u"Media", u"Медиа"},
     {u"Kelmadi", u"Не пришёл"},
@@ -180,6 +186,13 @@ constexpr OwnerPhrase russianPhrases[] = {
     {u"Xodim ruxsati bekor qilindi", u"Доступ сотрудника отозван"},
     {u"Xodim paroli almashtirildi", u"Пароль сотрудника изменён"},
     {u"Xodim paroli tiklandi", u"Пароль сотрудника сброшен"},
+    {u"Hozircha joylar yo‘q.", u"Заведений пока нет."},
+    {u"Tanlash", u"Выбрать"},
+    {u"Bron yaratildi", u"Бронь создана"},
+    {u"Bron holati yangilandi", u"Статус брони обновлён"},
+    {u"Bron vaqti ko‘chirildi", u"Время брони перенесено"},
+    {u"Tayyorgarlik istaklariga javob berildi", u"Дан ответ на пожелания к подготовке"},
+    {u"Reklama faollashtirildi", u"Реклама активирована"},
     {u"Yo‘nalishni tanlash", u"Выбор направления"},
     {u"Ko‘ngilochar maskanlar", u"Развлекательные заведения"},
     {u"Game Club", u"Game Club"},
@@ -251,14 +264,12 @@ constexpr OwnerPhrase russianPhrases[] = {
     {u"Zaklad qaytarildi", u"Залог возвращён"},
     {u"Dam olish maskani", u"База отдыха"},
     {u"Xizmat haqi", u"Сервисный сбор"},
-    {u"Tanlash", u"Выбрать"},
     {u"Jami", u"Итого"},
     {u"Xizmat haqi qaytarildi", u"Сервисный сбор возвращён"},
     {u"Zaklad ushlandi", u"Залог заблокирован"},
     {u"Zaklad joy egasiga qoldi", u"Залог остался у владельца"},
     {u"Zaklad hisobga o‘tkazildi", u"Залог зачислен на счёт"},
     {u"Premium zaklad zaxiraga qaytdi", u"Премиум-залог возвращён в резерв"},
-    {u"Hozircha joylar yo‘q.", u"Заведений пока нет."},
     {u"Demo balans", u"Демо-баланс"},
     {u"Bron komissiyasi", u"Комиссия за бронь"},
     {u"Komissiya qaytdi", u"Комиссия возвращена"},
@@ -635,7 +646,8 @@ void append(QString& out, const Cyrillic& unit, bool upper) {
 bool keptUnchanged(QStringView word) {
     static constexpr QStringView kept[] = {u"sadorik",  u"tuvalik", u"zemaron", u"sms",
                                            u"telegram", u"id",      u"csv",     u"xlsx",
-                                           u"pdf",      u"lat",     u"lon",     u"mb"};
+                                           u"pdf",      u"lat",     u"lon",     u"mb",
+                                           u"playstation"};
     for (QStringView candidate : kept) {
         if (candidate.size() != word.size()) {
             continue;

@@ -1,5 +1,4 @@
 #include "core/owner_mobile.h"
-#include "workspace/owner_workspace.h"
 
 #include "core/api.h"
 #include "core/owner_sign_in.h"
@@ -9,8 +8,7 @@
 #include <QPointer>
 
 OwnerMobile::OwnerMobile(Platform& platform, QObject* parent)
-    : QObject(parent), m_platform(platform), m_signIn(std::make_unique<OwnerSignIn>(*this)),
-      m_workspace(std::make_unique<OwnerWorkspace>(*this)) {
+    : QObject(parent), m_platform(platform), m_signIn(std::make_unique<OwnerSignIn>(*this)) {
     m_lastRefresh = now();
     m_lastTouch = m_lastRefresh;
 }

@@ -16,14 +16,15 @@
 class QNetworkAccessManager;
 class QTimer;
 class OwnerSignIn;
-class OwnerWorkspace;
 struct Platform;
 class SecureStore;
 class CompanionChannel;
 
-// The root state of the program: the session, the dashboard, the selections,
-// the busy flag and the message line. Views follow it through `changed()` and
-// refresh in place.
+// The root state of the desktop program (named `OwnerMobile` as the booking
+// service's clients call their root): the session, the dashboard, the managed
+// venue and section, the busy flag and the message line. Views follow it
+// through `changed()` and refresh in place; sections follow its other signals
+// and never get called from here.
 class OwnerMobile : public QObject {
     Q_OBJECT
 public:
@@ -77,9 +78,6 @@ public:
     // --- Sign-in --------------------------------------------------------------
 
     OwnerSignIn& signIn() { return *m_signIn; }
-    // The workspace's own fields (filters, paging, the open booking) and operations.
-    OwnerWorkspace& workspace() { return *m_workspace; }
-    const OwnerWorkspace& workspace() const { return *m_workspace; }
     // Takes the session token of a sign-in answer: keeps it, marks activity,
     // stores it when the install identity is known, and loads the dashboard.
     QCoro::Task<> accept(QJsonObject response);
@@ -226,10 +224,21 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // Emitted inside an operation, before its `changed()`, so that whoever
+    // keeps state of their own adjusts it in the same screen update:
+    // a new dashboard was applied (the managed venue already checked);
+    void dashboardApplied();
+    // another venue is managed now (section already back at "dashboard");
+    void venueChanged();
+    // the session was forgotten (no token, no dashboard, no venue).
+    void signedOut();
     // A short notice for the transient bar at the bottom of the window.
     void notice(const QString& text);
     // The lock closes every dialog (answering none) and every notice.
     void closeOverlays();
+    // The lock and a successful unlock empty the local-password input; the
+    // unlock screen follows this whether it is shown or not.
+    void passwordInputCleared();
 
 protected:
     // The HTTP client of this root, created on first use and closed with it.
@@ -258,14 +267,18 @@ protected:
     int m_failedUnlocks = 0;
     std::optional<QDateTime> m_unlockBlockedUntil;
 
+public:
+    // The native companion; raises CompanionMissing when the host registered
+    // none, so a caller inside `run` shows the generic failure instead of
+    // reaching for a missing handler.
+    CompanionChannel& companion();
+
 private:
     SecureStore& secureStore();
-    CompanionChannel& companion();
     void watchApplication();
 
     Platform& m_platform;
     std::unique_ptr<OwnerSignIn> m_signIn;
-    std::unique_ptr<OwnerWorkspace> m_workspace;
     QNetworkAccessManager* m_network = nullptr;
     QTimer* m_timer = nullptr;
     QString m_programFolder;

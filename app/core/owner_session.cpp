@@ -5,7 +5,6 @@
 #include "core/owner_mobile.h"
 #include "core/owner_sign_in.h"
 #include "core/platform.h"
-#include "workspace/owner_workspace.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -182,7 +181,7 @@ QCoro::Task<> OwnerMobile::clearSession() {
     ++m_dashboardSerial;
     m_section = QStringLiteral("dashboard");
     m_managementVenue.clear();
-    m_workspace->resetForSignOut();
+    Q_EMIT signedOut();
     m_signIn->sessionCleared();
     notifyChanged();
     SecureStore& store = secureStore();

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "core/formatting.h"
 #include "workspace/booking_vocabulary.h"
 
-#include <QAbstractTableModel>
-#include <QColor>
 #include <QDate>
 #include <QDateTime>
 #include <QJsonObject>
@@ -63,8 +62,6 @@ QStringList bookingSearchValues(const QJsonObject& booking);
 
 // --- Period -------------------------------------------------------------------
 
-// The Tashkent calendar day of an instant.
-QDate tashkentDay(const QDateTime& instant);
 
 struct PeriodBounds {
     std::optional<QDate> from;
@@ -92,15 +89,6 @@ void setPeriod(OwnerWorkspace& workspace, const QString& period);
 // following it when they would cross. One screen update.
 void setFilterBound(OwnerWorkspace& workspace, bool firstBound, const QDate& chosen);
 
-// The date chooser's set-up.
-struct DayChooser {
-    QDate initial;
-    QDate first;    // 1 January of the smaller of the initial year and 2020
-    QDate last;     // 31 December of the larger of the initial year and 2100
-    QString locale; // "ru" or "uz"
-};
-DayChooser dayChooser(const std::optional<QDate>& initial, const QDate& today,
-                      const QString& language);
 
 // --- Filtering and order --------------------------------------------------------
 
@@ -185,61 +173,3 @@ std::optional<QJsonObject> selectedBooking(const QList<QJsonObject>& rows,
 bool splitView(const QString& section, bool wideLayout, double contentWidth);
 // The height of the split view's box.
 double splitViewHeight(double windowHeight);
-
-// --- Table ------------------------------------------------------------------------
-
-// "05.03.2025 · 09:05" of the booking's Tashkent time in `key`, "—" without one.
-QString bookingTimeCell(const QJsonObject& booking, const QString& key);
-// The "Manba" cell: the external channel, "Kalendar yopiq", "Eganing broni"
-// (translated) or the product name "Yolvora".
-QString bookingSourceCell(const QJsonObject& booking, const Translate& t);
-
-// The booking table over the rows of one page: six columns of texts, the
-// "Kishi" column aligned right, each row's background from the vocabulary
-// (and the secondary container colour for a selected row without one).
-class BookingTableModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    enum Column { Start, Room, Status, Guests, Source, End, ColumnCount };
-    enum Role {
-        BookingIdRole = Qt::UserRole + 1, // the row's "id"
-        BookingRole,                      // the row's record (QJsonObject)
-        SelectedRole,                     // the row is the selected booking
-    };
-
-    struct Look {
-        Translate t;
-        QString scope;      // the workspace's management type
-        QString appearance; // "standard", "gray" or "dark"
-        QColor surface;
-        QColor selected; // background of a selected row without a colour
-    };
-
-    explicit BookingTableModel(QObject* parent = nullptr);
-
-    // The rows and how they look. Rows with the same ids in the same order as
-    // before are updated in place (a view keeps its selection and scroll);
-    // anything else resets the model.
-    void setRows(const QList<QJsonObject>& rows, const Look& look);
-    void setSelectedBookingId(const std::optional<QString>& id);
-
-    const QList<QJsonObject>& rows() const { return m_rows; }
-    // The row showing the booking `id`, or -1.
-    int rowOf(const QString& id) const;
-    // The untranslated column titles, in order.
-    static QStringList columnTitles();
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-
-    // The cell text of one booking.
-    static QString cellText(const QJsonObject& booking, int column, const Look& look);
-
-private:
-    QList<QJsonObject> m_rows;
-    Look m_look;
-    std::optional<QString> m_selected;
-};

@@ -4,7 +4,7 @@
 #include "core/owner_mobile.h"
 #include "core/records.h"
 #include "workspace/booking_list.h"
-#include "workspace/owner_workspace.h"
+#include "shell/owner_workspace.h"
 
 #include <QMap>
 #include <QSet>

@@ -245,48 +245,23 @@ private Q_SLOTS:
         QVERIFY(root.bookings().isEmpty());
     }
 
-    // A reload keeps the section while the account may still see it there.
-    void applyingChecksTheSection_data() {
-        QTest::addColumn<QString>("actorType");
-        QTest::addColumn<QString>("venue");
-        QTest::addColumn<QString>("section");
-        QTest::addColumn<QString>("kept");
-        QTest::newRow("owner, finance") << "owner"
-                                        << "v1"
-                                        << "finance"
-                                        << "finance";
-        QTest::newRow("staff without payment.read") << "staff"
-                                                    << "v1"
-                                                    << "finance"
-                                                    << "dashboard";
-        QTest::newRow("menu of a teahouse") << "owner"
-                                            << "v1"
-                                            << "menu"
-                                            << "menu";
-        QTest::newRow("menu of a gaming club") << "owner"
-                                               << "2"
-                                               << "menu"
-                                               << "dashboard";
-        QTest::newRow("staff accounts, for staff") << "staff"
-                                                   << "v1"
-                                                   << "staff"
-                                                   << "dashboard";
-        QTest::newRow("unknown section") << "owner"
-                                         << "v1"
-                                         << "nowhere"
-                                         << "dashboard";
-    }
-    void applyingChecksTheSection() {
-        QFETCH(QString, actorType);
-        QFETCH(QString, venue);
-        QFETCH(QString, section);
-        QFETCH(QString, kept);
+    // Whoever keeps state of their own hears of a new dashboard, a new venue
+    // and a sign-out before the one screen update of the operation.
+    void operationsAnnounceThemselvesBeforeTheUpdate() {
         TestRoot root(*m_platform);
-        root.applyDashboard(sampleDashboard("owner"));
-        root.selectManagementVenue(venue);
-        root.m_section = section;
-        root.applyDashboard(sampleDashboard(actorType.toLatin1().constData()));
-        QCOMPARE(root.section(), kept);
+        QStringList heard;
+        QObject context;
+        connect(&root, &OwnerMobile::dashboardApplied, &context, [&] { heard << "dashboard"; });
+        connect(&root, &OwnerMobile::venueChanged, &context, [&] { heard << "venue"; });
+        connect(&root, &OwnerMobile::signedOut, &context, [&] { heard << "signed out"; });
+        connect(&root, &OwnerMobile::changed, &context, [&] { heard << "changed"; });
+
+        root.applyDashboard(sampleDashboard());
+        root.selectManagementVenue(QStringLiteral("v1"));
+        QCOMPARE(heard, (QStringList{"dashboard", "changed", "venue", "changed"}));
+        heard.clear();
+        awaitResult(root.clearSession());
+        QCOMPARE(heard, (QStringList{"signed out", "changed"}));
     }
 
     void selectingAVenueStartsAtTheDashboardSection() {

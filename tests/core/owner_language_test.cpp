@@ -57,8 +57,8 @@ class OwnerLanguageTest : public QObject {
 private Q_SLOTS:
     void dictionaryHoldsExactlyTheListedTexts() {
         const auto phrases = ownerRussianPhrases();
-        QCOMPARE(std::size(listedTexts), size_t(489));
-        QCOMPARE(phrases.size(), size_t(489));
+        QCOMPARE(std::size(listedTexts), size_t(500));
+        QCOMPARE(phrases.size(), size_t(500));
 
         QSet<QString> listed;
         for (QStringView text : listedTexts) {

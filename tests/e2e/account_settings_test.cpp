@@ -9,16 +9,15 @@
 #include "core/ui/owner_form.h"
 #include "core/ui/settings_page.h"
 
-#include "demo_service.h"
+#include "app_harness.h"
 #include "task_wait.h"
-#include "test_config.h"
-#include "test_platform.h"
 #include "widget_driver.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <memory>
@@ -26,23 +25,6 @@
 namespace {
 
 const QString kSessionKey = QStringLiteral("sadorik.owner.session");
-
-OwnerForm* shownForm() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* form = qobject_cast<OwnerForm*>(widget); form && form->isVisible()) {
-            return form;
-        }
-    }
-    return nullptr;
-}
-
-OwnerForm* waitForForm(const QString& title) {
-    if (!QTest::qWaitFor([&] { return shownForm() && shownForm()->windowTitle() == title; })) {
-        return nullptr;
-    }
-    OwnerForm* form = shownForm();
-    return form && form->windowTitle() == title ? form : nullptr;
-}
 
 QComboBox* choice(QWidget* page, const QString& label) {
     for (QComboBox* combo : page->findChildren<QComboBox*>()) {
@@ -58,43 +40,39 @@ QComboBox* choice(QWidget* page, const QString& label) {
 class AccountSettingsEndToEndTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestConfig> m_config;
-    std::unique_ptr<DemoService> m_demo;
-    std::unique_ptr<Platform> m_platform;
-    std::unique_ptr<OwnerMobile> m_root;
+    std::unique_ptr<AppHarness> m_app;
+    // The program's parts while it runs.
+    DemoService* m_demo = nullptr;
+    Platform* m_platform = nullptr;
+    OwnerMobile* m_root = nullptr;
 
-    // Signed in as the demo owner, with the session stored as the program keeps it.
+    // Signed in through the sign-in screen, with the session stored as the
+    // program keeps it.
     void signIn(const QString& login, const QString& password) {
-        awaitResult(m_root->initialLoad());
-        QCOMPARE(m_root->screen(), OwnerMobile::Screen::SignIn);
-        const QString token = m_demo->signIn(login, password);
-        QVERIFY(!token.isEmpty());
-        m_root->setToken(token);
-        awaitResult(m_platform->secureStore->write(kSessionKey, token));
-        awaitResult(m_root->reload());
-        QVERIFY(m_root->dashboard().has_value());
+        m_app->startProgram(QSize(900, 900));
+        m_root = &m_app->root();
+        QVERIFY(m_app->signIn(login, password));
     }
 
-    template <class Page> std::unique_ptr<Page> show() {
-        auto page = std::make_unique<Page>(*m_root);
-        connect(m_root.get(), &OwnerMobile::changed, page.get(), &Page::refresh);
-        page->resize(700, 900);
-        page->show();
-        if (!QTest::qWaitForWindowExposed(page.get())) {
+    // The section's page in the workspace of the account's first venue.
+    template <class Page> QPointer<Page> show(const QString& section) {
+        const QList<QJsonObject> venues = m_root->allOwnedVenues();
+        if (venues.isEmpty() || !m_app->openVenue(value(venues.first(), QStringLiteral("id"))) ||
+            !m_app->openSection(section)) {
             return nullptr;
         }
-        return page;
+        return m_app->page<Page>();
     }
 
     void confirmWithPassword(const QString& title, const QString& password) {
-        OwnerForm* form = waitForForm(title);
+        OwnerForm* form = driver::waitForForm(title);
         QVERIFY2(form, qPrintable(title));
         auto* edit = form->findChild<QLineEdit*>(QStringLiteral("password"));
         QVERIFY(edit);
         edit->setFocus();
         QTest::keyClicks(edit, password);
         QVERIFY(driver::click(form, QStringLiteral("Saqlash")));
-        QTRY_VERIFY_WITH_TIMEOUT(shownForm() == nullptr, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(driver::shownForm() == nullptr, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_root->busy(), 20000);
     }
 
@@ -123,30 +101,26 @@ class AccountSettingsEndToEndTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_config = std::make_unique<TestConfig>();
-        m_demo = std::make_unique<DemoService>();
-        QVERIFY2(m_demo->start(), qPrintable(m_demo->errorText()));
-        qputenv("SADORIK_SERVICE_URL", m_demo->url().toString().toUtf8());
-        m_platform = makeTestPlatform();
-        m_root = std::make_unique<OwnerMobile>(*m_platform);
+        m_app = std::make_unique<AppHarness>();
+        QVERIFY2(m_app->startService(), qPrintable(m_app->demo().errorText()));
+        m_demo = &m_app->demo();
+        m_platform = &m_app->platform();
     }
 
     void cleanup() {
-        if (OwnerForm* form = shownForm()) {
-            form->dismiss();
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* form = qobject_cast<OwnerForm*>(widget); form && form->isVisible()) {
+                form->dismiss();
+            }
         }
-        if (m_root) {
-            awaitResult(m_root->clearSession());
-        }
-        m_root.reset();
-        m_platform.reset();
-        m_demo.reset();
-        m_config.reset();
+        m_root = nullptr;
+        m_app->signOutAndStop();
+        m_app.reset();
     }
 
     void themeAndLanguageAreAppliedAndStored() {
         signIn(QStringLiteral("demo"), QStringLiteral("demo12345"));
-        auto page = show<SettingsPage>();
+        auto page = show<SettingsPage>(QStringLiteral("settings"));
         QVERIFY(page);
         QComboBox* theme = choice(page.get(), QStringLiteral("Dastur mavzusi"));
         QVERIFY(theme);
@@ -173,13 +147,13 @@ private Q_SLOTS:
 
     void twoStepProtectionOnAndOff() {
         signIn(QStringLiteral("demo"), QStringLiteral("demo12345"));
-        auto page = show<AccountPage>();
+        auto page = show<AccountPage>(QStringLiteral("account"));
         QVERIFY(page);
         QCOMPARE(twoStepRow(page.get()), QStringLiteral("O‘chirilgan"));
 
         // A wrong password is the service's message, and nothing changes.
         QVERIFY(driver::click(page.get(), QStringLiteral("Ikki bosqichli himoyani yoqish")));
-        OwnerForm* form = waitForForm(QStringLiteral("Ikki bosqichli himoyani yoqish"));
+        OwnerForm* form = driver::waitForForm(QStringLiteral("Ikki bosqichli himoyani yoqish"));
         QVERIFY(form);
         QTest::keyClicks(form->findChild<QLineEdit*>(QStringLiteral("password")),
                          QStringLiteral("wrong-password"));
@@ -187,7 +161,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(
             !form->findChild<QLabel*>(QStringLiteral("formError"))->text().isEmpty(), 20000);
         form->dismiss();
-        QTRY_VERIFY(shownForm() == nullptr);
+        QTRY_VERIFY(driver::shownForm() == nullptr);
 
         QVERIFY(driver::click(page.get(), QStringLiteral("Ikki bosqichli himoyani yoqish")));
         confirmWithPassword(QStringLiteral("Ikki bosqichli himoyani yoqish"),
@@ -214,10 +188,10 @@ private Q_SLOTS:
 
     void credentialsChangeSignsInWithTheNewOnes() {
         signIn(QStringLiteral("demo"), QStringLiteral("demo12345"));
-        auto page = show<AccountPage>();
+        auto page = show<AccountPage>(QStringLiteral("account"));
         QVERIFY(page);
         QVERIFY(driver::click(page.get(), QStringLiteral("Login va parolni almashtirish")));
-        OwnerForm* form = waitForForm(QStringLiteral("Login va parolni almashtirish"));
+        OwnerForm* form = driver::waitForForm(QStringLiteral("Login va parolni almashtirish"));
         QVERIFY(form);
         QCOMPARE(form->findChild<QLineEdit*>(QStringLiteral("login"))->text(),
                  QStringLiteral("demo"));
@@ -229,7 +203,7 @@ private Q_SLOTS:
         QTRY_COMPARE(formError(form), QStringLiteral("Parollar mos kelmadi."));
         type(form, QStringLiteral("confirmation"), QStringLiteral("yangi-parol-2026"));
         QVERIFY(driver::click(form, QStringLiteral("Saqlash")));
-        QTRY_VERIFY_WITH_TIMEOUT(shownForm() == nullptr, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(driver::shownForm() == nullptr, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_root->busy(), 20000);
         QCOMPARE(m_root->message(), QString());
         QCOMPARE(rowValue(page.get(), QStringLiteral("Login")), QStringLiteral("aziz-karimov"));
@@ -240,15 +214,15 @@ private Q_SLOTS:
 
     void phoneChangeBySms() {
         signIn(QStringLiteral("demo"), QStringLiteral("demo12345"));
-        auto page = show<AccountPage>();
+        auto page = show<AccountPage>(QStringLiteral("account"));
         QVERIFY(page);
         QVERIFY(driver::click(page.get(), QStringLiteral("Raqamni almashtirish")));
-        OwnerForm* form = waitForForm(QStringLiteral("Raqamni almashtirish"));
+        OwnerForm* form = driver::waitForForm(QStringLiteral("Raqamni almashtirish"));
         QVERIFY(form);
         type(form, QStringLiteral("phone"), QStringLiteral("90 999 88 77"));
         type(form, QStringLiteral("password"), QStringLiteral("demo12345"));
         QVERIFY(driver::click(form, QStringLiteral("Davom etish")));
-        OwnerForm* confirm = waitForForm(QStringLiteral("Raqamni tasdiqlash"));
+        OwnerForm* confirm = driver::waitForForm(QStringLiteral("Raqamni tasdiqlash"));
         QVERIFY(confirm);
         const QString code = m_demo->lastCode();
         QCOMPARE(code.size(), 6);
@@ -257,7 +231,7 @@ private Q_SLOTS:
         QTRY_COMPARE(formError(confirm), QStringLiteral("6 xonali kodni kiriting."));
         type(confirm, QStringLiteral("code"), code);
         QVERIFY(driver::click(confirm, QStringLiteral("Tasdiqlash")));
-        QTRY_VERIFY_WITH_TIMEOUT(shownForm() == nullptr, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(driver::shownForm() == nullptr, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_root->busy(), 20000);
         QCOMPARE(rowValue(page.get(), QStringLiteral("Mobil raqam")),
                  QStringLiteral("+998909998877"));
@@ -265,12 +239,12 @@ private Q_SLOTS:
 
     void phoneChangeByTelegram() {
         signIn(QStringLiteral("demo"), QStringLiteral("demo12345"));
-        auto page = show<AccountPage>();
+        auto page = show<AccountPage>(QStringLiteral("account"));
         QVERIFY(page);
         QList<QUrl> launched;
         page->setUrlLauncher([&launched](const QUrl& url) { launched << url; });
         QVERIFY(driver::click(page.get(), QStringLiteral("Raqamni almashtirish")));
-        OwnerForm* form = waitForForm(QStringLiteral("Raqamni almashtirish"));
+        OwnerForm* form = driver::waitForForm(QStringLiteral("Raqamni almashtirish"));
         QVERIFY(form);
         type(form, QStringLiteral("phone"), QStringLiteral("91 222 33 44"));
         type(form, QStringLiteral("password"), QStringLiteral("demo12345"));
@@ -279,7 +253,7 @@ private Q_SLOTS:
         method->setCurrentIndex(1);
         Q_EMIT method->activated(1);
         QVERIFY(driver::click(form, QStringLiteral("Davom etish")));
-        OwnerForm* confirm = waitForForm(QStringLiteral("Raqamni tasdiqlash"));
+        OwnerForm* confirm = driver::waitForForm(QStringLiteral("Raqamni tasdiqlash"));
         QVERIFY(confirm);
         QVERIFY(driver::click(confirm, QStringLiteral("Telegram botni ochish")));
         QCOMPARE(launched.size(), 1);
@@ -293,7 +267,7 @@ private Q_SLOTS:
         // The bot's part, then the same dialog confirms.
         QCOMPARE(m_demo->request("GET", m_demo->lastTelegramLink()).status, 200);
         QVERIFY(driver::click(confirm, QStringLiteral("Tasdiqlash")));
-        QTRY_VERIFY_WITH_TIMEOUT(shownForm() == nullptr, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(driver::shownForm() == nullptr, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_root->busy(), 20000);
         QCOMPARE(rowValue(page.get(), QStringLiteral("Mobil raqam")),
                  QStringLiteral("+998912223344"));
@@ -302,10 +276,10 @@ private Q_SLOTS:
     void signOutEndsTheServiceSession() {
         signIn(QStringLiteral("demo"), QStringLiteral("demo12345"));
         const QString token = m_root->token();
-        auto page = show<AccountPage>();
+        auto page = show<AccountPage>(QStringLiteral("account"));
         QVERIFY(page);
         QVERIFY(driver::click(page.get(), QStringLiteral("Akkauntdan chiqish")));
-        OwnerForm* form = waitForForm(QStringLiteral("Akkauntdan chiqish"));
+        OwnerForm* form = driver::waitForForm(QStringLiteral("Akkauntdan chiqish"));
         QVERIFY(form);
         QVERIFY(driver::visibleLabelTexts(form).contains(QStringLiteral("Akkauntdan chiqasizmi?")));
         QVERIFY(driver::click(form, QStringLiteral("Chiqish")));
@@ -318,11 +292,11 @@ private Q_SLOTS:
 
     void signOutWhileTheServiceIsStopped() {
         signIn(QStringLiteral("demo"), QStringLiteral("demo12345"));
-        auto page = show<AccountPage>();
+        auto page = show<AccountPage>(QStringLiteral("account"));
         QVERIFY(page);
         m_demo->stop();
         QVERIFY(driver::click(page.get(), QStringLiteral("Akkauntdan chiqish")));
-        OwnerForm* form = waitForForm(QStringLiteral("Akkauntdan chiqish"));
+        OwnerForm* form = driver::waitForForm(QStringLiteral("Akkauntdan chiqish"));
         QVERIFY(form);
         QVERIFY(driver::click(form, QStringLiteral("Chiqish")));
         QTRY_VERIFY_WITH_TIMEOUT(m_root->token().isEmpty() && !m_root->busy(), 20000);

@@ -10,7 +10,7 @@
 #include "workspace/ui/wallet_page.h"
 #include "workspace/wallet.h"
 
-#include "demo_service.h"
+#include "app_harness.h"
 #include "task_wait.h"
 #include "test_config.h"
 #include "test_platform.h"
@@ -33,19 +33,16 @@ using namespace Qt::StringLiterals;
 class FinanceEndToEndTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestConfig> m_config;
-    std::unique_ptr<DemoService> m_demo;
-    QTemporaryDir m_programFolder;
-    std::unique_ptr<Platform> m_platform;
-    std::unique_ptr<OwnerMobile> m_root;
+    std::unique_ptr<AppHarness> m_app;
+    DemoService* m_demo = nullptr;
+    OwnerMobile* m_root = nullptr;
 
-    // Signs the root in with the service's own sign-in answer and manages `venue`.
+    // Signs in through the sign-in screen and manages `venue` in the workspace.
     void signIn(const QString& login, const QString& password, bool staff, const QString& venue) {
-        const QString token = m_demo->signIn(login, password, staff);
-        QVERIFY(!token.isEmpty());
-        awaitResult(m_root->accept(QJsonObject{{"token", token}}));
-        QVERIFY2(m_root->dashboard().has_value(), qPrintable(m_root->message()));
-        m_root->selectManagementVenue(venue);
+        m_app->startProgram(QSize(1300, 900));
+        m_root = &m_app->root();
+        QVERIFY(m_app->signIn(login, password, staff));
+        QVERIFY(m_app->openVenue(venue));
     }
 
     static QComboBox* select(QWidget* page, const QString& label) {
@@ -75,24 +72,15 @@ class FinanceEndToEndTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_config = std::make_unique<TestConfig>();
-        m_demo = std::make_unique<DemoService>();
-        QVERIFY2(m_demo->start(), qPrintable(m_demo->errorText()));
-        qputenv("SADORIK_SERVICE_URL", m_demo->url().toString().toUtf8());
-        m_platform = makeTestPlatform();
-        m_root = std::make_unique<OwnerMobile>(*m_platform);
-        m_root->setProgramFolder(m_programFolder.path());
-        awaitResult(m_root->initialLoad());
+        m_app = std::make_unique<AppHarness>();
+        QVERIFY2(m_app->startService(), qPrintable(m_app->demo().errorText()));
+        m_demo = &m_app->demo();
     }
 
     void cleanup() {
-        if (m_root) {
-            awaitResult(m_root->clearSession());
-        }
-        m_root.reset();
-        m_platform.reset();
-        m_demo.reset();
-        m_config.reset();
+        m_root = nullptr;
+        m_app->signOutAndStop();
+        m_app.reset();
     }
 
     void ownerReadsTheLedger() {
@@ -104,13 +92,13 @@ private Q_SLOTS:
         const QJsonObject answer = m_demo->call("GET", u"venues/v-bahor/finance"_s, {}, token).body;
         const QJsonObject totals = answer.value("totals").toObject();
 
-        ManagementFinancePage page(*m_root);
-        page.resize(1300, 900);
-        page.show();
-        QTRY_COMPARE_WITH_TIMEOUT(page.finance().request(), ManagementFinance::Request::Answered,
+        QVERIFY(m_app->openSection(u"finance"_s));
+        ManagementFinancePage* page = m_app->page<ManagementFinancePage>();
+        QVERIFY(page != nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(page->finance().request(), ManagementFinance::Request::Answered,
                                   15000);
-        QVERIFY(driver::visibleLabelTexts(&page).contains(u"Bahor choyxonasi"_s));
-        const QStringList cards = page.overviewTexts();
+        QVERIFY(driver::visibleLabelTexts(page).contains(u"Bahor choyxonasi"_s));
+        const QStringList cards = page->overviewTexts();
         QCOMPARE(cards.at(0), u"Tasdiqlangan va yakunlangan bronlar\n"_s +
                                   m_root->amount(totals.value("bookingTotal").toDouble()));
         QCOMPARE(cards.at(1),
@@ -181,18 +169,20 @@ private Q_SLOTS:
             return;
         }
         // Bahor's district has teahouses of enough owners: one row per band.
-        DemandRadarCards cards(*m_root);
-        cards.show();
-        QCOMPARE(cards.cards().size(), 1);
-        ManagementDemandRadar* card = cards.cards().first();
+        // On the reports page, between the filters and the list.
+        QVERIFY(m_app->openSection(u"reports"_s));
+        auto* cards = m_app->currentPage()->findChild<DemandRadarCards*>();
+        QVERIFY(cards != nullptr);
+        QCOMPARE(cards->cards().size(), 1);
+        ManagementDemandRadar* card = cards->cards().first();
         QTest::mouseClick(card->toggle(), Qt::LeftButton);
         QTRY_COMPARE_WITH_TIMEOUT(card->load().state(), DemandRadarLoad::State::Answered, 15000);
         QTRY_COMPARE(card->findChildren<QWidget*>(u"radarBand"_s).size(), 8);
         QVERIFY(driver::visibleLabelTexts(card).contains(u"Chilonzor · Toshkent shahri"_s));
 
         // The wallet: the seeded movements, then a fee after a confirmation.
-        WalletPage wallet(*m_root);
-        wallet.show();
+        QVERIFY(m_app->openSection(u"wallet"_s));
+        WalletPage& wallet = *m_app->page<WalletPage>();
         QCOMPARE(wallet.balanceLabel()->text(), u"200 000 demo so‘m"_s);
         const int before = wallet.model()->rowCount();
         QString pending;
@@ -209,7 +199,7 @@ private Q_SLOTS:
                 .status,
             200);
         awaitResult(m_root->reload());
-        wallet.refresh();
+        m_app->settle();
         QCOMPARE(wallet.model()->rowCount(), before + 1);
         QVERIFY(wallet.model()->index(0, 0).data().toString().startsWith(u"Bron komissiyasi\n"_s));
         QVERIFY(wallet.model()->index(0, 0).data().toString().endsWith("Bron " + pending));
@@ -221,6 +211,8 @@ private Q_SLOTS:
         if (QTest::currentTestFailed()) {
             return;
         }
+        // The section is not offered; the page itself, opened anyway, asks nothing.
+        QVERIFY(!m_app->workspace().isVisible(u"finance"_s));
         ManagementFinancePage page(*m_root);
         page.show();
         QCOMPARE(page.finance().request(), ManagementFinance::Request::None);

@@ -9,7 +9,6 @@
 #include "calendar/ui/all_venues_calendar_page.h"
 #include "calendar/ui/calendar_dialogs.h"
 #include "calendar/ui/calendar_grid.h"
-#include "calendar/ui/calendar_pages.h"
 #include "calendar/ui/owner_calendar_view.h"
 #include "core/formatting.h"
 #include "core/management_theme.h"
@@ -17,18 +16,13 @@
 #include "core/platform.h"
 #include "core/records.h"
 #include "core/ui/owner_form.h"
-#include "core/ui/sign_in_page.h"
 #include "workspace/booking_vocabulary.h"
-#include "workspace/owner_workspace.h"
-#include "workspace/ui/booking_pages.h"
-#include "workspace/ui/front_desk_page.h"
-#include "workspace/ui/workspace_blocks.h"
-#include "workspace/ui/workspace_page.h"
+#include "shell/owner_workspace.h"
+#include "calendar/ui/front_desk_page.h"
+#include "core/ui/workspace_blocks.h"
+#include "shell/ui/workspace_page.h"
 
-#include "demo_service.h"
-#include "task_wait.h"
-#include "test_config.h"
-#include "test_platform.h"
+#include "app_harness.h"
 #include "widget_driver.h"
 
 #include <QApplication>
@@ -76,59 +70,35 @@ void type(QWidget* in, const QString& key, const QString& text) {
 class FrontDeskEndToEndTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestConfig> m_config;
-    std::unique_ptr<DemoService> m_demo;
-    std::unique_ptr<Platform> m_platform;
-    std::unique_ptr<OwnerMobile> m_root;
-    std::unique_ptr<OwnerWorkspace> m_workspace;
-    std::unique_ptr<WorkspacePage> m_page;
+    std::unique_ptr<AppHarness> m_app;
+    // The program's parts, once signed in.
+    OwnerMobile* m_root = nullptr;
+    OwnerWorkspace* m_workspace = nullptr;
+    WorkspacePage* m_page = nullptr;
 
+    // The demo owner signed in through the sign-in screen.
     void signIn() {
-        awaitResult(m_root->initialLoad());
-        SignInPage page(*m_root);
-        connect(m_root.get(), &OwnerMobile::changed, &page, &SignInPage::refresh);
-        page.resize(600, 900);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        for (const auto& [label, text] :
-             {std::pair{QStringLiteral("Login"), QStringLiteral("demo")},
-              std::pair{QStringLiteral("Parol"), QStringLiteral("demo12345")}}) {
-            for (QLineEdit* edit : page.findChildren<QLineEdit*>()) {
-                if (edit->accessibleName() == label && edit->isVisibleTo(&page)) {
-                    edit->setFocus();
-                    QTest::keyClicks(edit, text);
-                }
-            }
-        }
-        QVERIFY(driver::click(&page, QStringLiteral("Kirish")));
-        processEventsUntil([this] { return !m_root->busy() && m_root->dashboard(); });
-        QVERIFY2(m_root->dashboard().has_value(), qPrintable(m_root->message()));
+        m_app->startProgram(QSize(1400, 1000));
+        QVERIFY(m_app->signIn(QStringLiteral("demo"), QStringLiteral("demo12345")));
+        m_root = &m_app->root();
+        m_workspace = &m_app->workspace();
     }
 
-    // The workspace of `venue` with the calendar and booking pages, wide.
+    // The workspace of `venue`, wide.
     void showWorkspace(const QString& venue) {
-        m_page.reset(); // it holds on to the workspace
-        m_root->selectManagementVenue(venue);
-        m_workspace = std::make_unique<OwnerWorkspace>(*m_root);
-        m_page = std::make_unique<WorkspacePage>(*m_root, *m_workspace);
-        registerCalendarPages(*m_page, *m_root, *m_workspace);
-        registerBookingPages(*m_page, *m_root, *m_workspace);
-        connect(m_root.get(), &OwnerMobile::changed, m_page.get(), &WorkspacePage::refresh);
-        m_page->resize(1400, 1000);
-        m_page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        m_app->view().resize(1400, 1000);
+        QVERIFY(m_app->openVenue(venue));
+        m_page = m_app->workspacePage();
     }
 
     OwnerCalendarView* calendarView() {
-        m_workspace->selectSection(QStringLiteral("calendar"));
-        QCoreApplication::processEvents();
-        return qobject_cast<OwnerCalendarView*>(m_page->currentPage());
+        return m_app->openSection(QStringLiteral("calendar")) ? m_app->page<OwnerCalendarView>()
+                                                              : nullptr;
     }
 
     FrontDeskPage* frontDesk() {
-        m_workspace->selectSection(QStringLiteral("dashboard"));
-        QCoreApplication::processEvents();
-        return qobject_cast<FrontDeskPage*>(m_page->currentPage());
+        return m_app->openSection(QStringLiteral("dashboard")) ? m_app->page<FrontDeskPage>()
+                                                               : nullptr;
     }
 
     // Brings the cell into view and clicks it.
@@ -204,7 +174,8 @@ class FrontDeskEndToEndTest : public QObject {
         QVERIFY(dialog != nullptr);
         QVERIFY(driver::click(dialog, QStringLiteral("Saqlash")));
         QTRY_VERIFY_WITH_TIMEOUT(openForms().isEmpty(), 10000);
-        processEventsUntil([this] { return !m_root->busy(); });
+        // The reload, and the screen update it brings.
+        m_app->settle();
         QCOMPARE(m_root->message(), QString());
     }
 
@@ -227,12 +198,8 @@ class FrontDeskEndToEndTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_config = std::make_unique<TestConfig>();
-        m_demo = std::make_unique<DemoService>();
-        QVERIFY2(m_demo->start(), qPrintable(m_demo->errorText()));
-        qputenv("SADORIK_SERVICE_URL", m_demo->url().toString().toUtf8());
-        m_platform = makeTestPlatform();
-        m_root = std::make_unique<OwnerMobile>(*m_platform);
+        m_app = std::make_unique<AppHarness>();
+        QVERIFY2(m_app->startService(), qPrintable(m_app->demo().errorText()));
     }
 
     void cleanup() {
@@ -240,15 +207,11 @@ private Q_SLOTS:
             f->dismiss();
         }
         QCoreApplication::processEvents();
-        m_page.reset();
-        m_workspace.reset();
-        if (m_root) {
-            awaitResult(m_root->clearSession());
-        }
-        m_root.reset();
-        m_platform.reset();
-        m_demo.reset();
-        m_config.reset();
+        m_page = nullptr;
+        m_workspace = nullptr;
+        m_root = nullptr;
+        m_app->signOutAndStop();
+        m_app.reset();
     }
 
     // Two free hours of a teahouse room picked with two clicks and booked
@@ -442,7 +405,7 @@ private Q_SLOTS:
             showWorkspace(venue);
             for (const int width : {1400, 600}) {
                 const QString where = venue + QLatin1Char(' ') + QString::number(width);
-                m_page->resize(width, 900);
+                m_app->view().resize(width, 900);
                 QCoreApplication::processEvents();
 
                 FrontDeskPage* desk = frontDesk();
@@ -460,9 +423,8 @@ private Q_SLOTS:
                 QCOMPARE(grid.cells.size(), grid.rowLabels.size());
                 QVERIFY2(!grid.rowLabels.isEmpty() && !grid.columns.isEmpty(), qPrintable(where));
 
-                m_workspace->selectSection(QStringLiteral("portfolio"));
-                QCoreApplication::processEvents();
-                auto* portfolio = qobject_cast<PortfolioCalendar*>(m_page->currentPage());
+                QVERIFY(m_app->openSection(QStringLiteral("portfolio")));
+                auto* portfolio = m_app->page<PortfolioCalendar>();
                 QVERIFY2(portfolio != nullptr, qPrintable(where));
                 QCOMPARE(portfolio->grid()->content().columns.size(), 7);
                 QVERIFY2(!portfolio->grid()->content().rowLabels.isEmpty(), qPrintable(where));
@@ -476,9 +438,8 @@ private Q_SLOTS:
         signIn();
         QVERIFY(!QTest::currentTestFailed());
         showWorkspace(QStringLiteral("v-bahor"));
-        m_workspace->selectSection(QStringLiteral("portfolio"));
-        QCoreApplication::processEvents();
-        auto* portfolio = qobject_cast<PortfolioCalendar*>(m_page->currentPage());
+        QVERIFY(m_app->openSection(QStringLiteral("portfolio")));
+        auto* portfolio = m_app->page<PortfolioCalendar>();
         QVERIFY(portfolio != nullptr);
 
         // Today's cell of the resort's Lyuks 201, where a guest arrives.

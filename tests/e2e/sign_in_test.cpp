@@ -6,18 +6,13 @@
 #include "core/owner_sign_in.h"
 #include "core/platform.h"
 #include "core/records.h"
-#include "core/ui/sign_in_page.h"
 
-#include "demo_service.h"
+#include "app_harness.h"
 #include "task_wait.h"
-#include "test_config.h"
-#include "test_platform.h"
 #include "widget_driver.h"
 
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -28,44 +23,36 @@ namespace {
 
 const QString kSessionKey = QStringLiteral("sadorik.owner.session");
 const QString kInstallKey = QStringLiteral("yolvora.management.session.install");
-const QString kInstall = QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3301");
+const QString kInstall = AppHarness::installIdentity();
 
 } // namespace
 
 class SignInEndToEndTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TestConfig> m_config;
-    std::unique_ptr<DemoService> m_demo;
-    QTemporaryDir m_programFolder;
-    std::unique_ptr<Platform> m_platform;
-    std::unique_ptr<OwnerMobile> m_root;
-    std::unique_ptr<SignInPage> m_page;
+    std::unique_ptr<AppHarness> m_app;
+    // The program's parts while it runs; the sign-in screen is in the root view.
+    DemoService* m_demo = nullptr;
+    Platform* m_platform = nullptr;
+    OwnerMobile* m_root = nullptr;
+    QWidget* m_page = nullptr;
 
     OwnerSignIn& s() { return m_root->signIn(); }
 
-    // The root as the program starts it, with or without an install identity
-    // beside the program, and the sign-in screen following it.
+    // The program as it starts, with or without an install identity beside
+    // it, on the sign-in screen.
     void open(bool withIdentity) {
-        if (withIdentity) {
-            QFile file(m_programFolder.filePath(QStringLiteral("management-install.id")));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(kInstall.toUtf8() + "\n");
-        }
-        m_root->setProgramFolder(m_programFolder.path());
-        awaitResult(m_root->initialLoad());
+        m_app->startProgram(QSize(600, 900), withIdentity);
+        m_root = &m_app->root();
+        m_page = &m_app->view();
         QCOMPARE(m_root->installId().has_value(), withIdentity);
         QVERIFY(!m_root->dashboard().has_value());
-        m_page = std::make_unique<SignInPage>(*m_root);
-        connect(m_root.get(), &OwnerMobile::changed, m_page.get(), &SignInPage::refresh);
-        m_page->resize(600, 900);
-        m_page->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        QCOMPARE(m_root->screen(), OwnerMobile::Screen::SignIn);
     }
 
     QLineEdit* input(const QString& label) {
         for (QLineEdit* edit : m_page->findChildren<QLineEdit*>()) {
-            if (edit->accessibleName() == label && edit->isVisibleTo(m_page.get())) {
+            if (edit->accessibleName() == label && edit->isVisibleTo(m_page)) {
                 return edit;
             }
         }
@@ -79,8 +66,8 @@ class SignInEndToEndTest : public QObject {
         QTest::keyClicks(edit, text);
     }
     void press(const QString& button) {
-        QVERIFY2(driver::click(m_page.get(), button), qPrintable(button));
-        processEventsUntil([this] { return !m_root->busy(); });
+        QVERIFY2(driver::click(m_page, button), qPrintable(button));
+        m_app->settle();
     }
     QString message() {
         return m_page->findChild<QLabel*>(QStringLiteral("signInMessage"))->text();
@@ -100,24 +87,17 @@ class SignInEndToEndTest : public QObject {
 
 private Q_SLOTS:
     void init() {
-        m_config = std::make_unique<TestConfig>();
-        m_demo = std::make_unique<DemoService>();
-        QVERIFY2(m_demo->start(), qPrintable(m_demo->errorText()));
-        qputenv("SADORIK_SERVICE_URL", m_demo->url().toString().toUtf8());
-        QFile::remove(m_programFolder.filePath(QStringLiteral("management-install.id")));
-        m_platform = makeTestPlatform();
-        m_root = std::make_unique<OwnerMobile>(*m_platform);
+        m_app = std::make_unique<AppHarness>();
+        QVERIFY2(m_app->startService(), qPrintable(m_app->demo().errorText()));
+        m_demo = &m_app->demo();
+        m_platform = &m_app->platform();
     }
 
     void cleanup() {
-        m_page.reset();
-        if (m_root) {
-            awaitResult(m_root->clearSession());
-        }
-        m_root.reset();
-        m_platform.reset();
-        m_demo.reset();
-        m_config.reset();
+        m_page = nullptr;
+        m_root = nullptr;
+        m_app->signOutAndStop();
+        m_app.reset();
     }
 
     void passwordSignIn_data() {
@@ -164,7 +144,7 @@ private Q_SLOTS:
         QCOMPARE(s().step(), Step::Method);
         QCOMPARE(title(), QStringLiteral("Tasdiqlash kodi"));
         QVERIFY(m_root->token().isEmpty());
-        QVERIFY(driver::visibleButton(m_page.get(), QStringLiteral("SMS orqali kod olish")));
+        QVERIFY(driver::visibleButton(m_page, QStringLiteral("SMS orqali kod olish")));
         press(QStringLiteral("SMS orqali kod olish"));
         QCOMPARE(s().step(), Step::Code);
         const QString code = codeFor(QStringLiteral("login"));
@@ -180,7 +160,7 @@ private Q_SLOTS:
 
         type(QStringLiteral("SMS kodi"), code);
         QTest::keyClick(input(QStringLiteral("SMS kodi")), Qt::Key_Return);
-        processEventsUntil([this] { return !m_root->busy(); });
+        m_app->settle();
         QCOMPARE(m_root->message(), QString());
         QVERIFY(m_root->dashboard().has_value());
         QCOMPARE(value(*m_root->dashboard(), QStringLiteral("login")), QStringLiteral("himoya"));
@@ -189,7 +169,7 @@ private Q_SLOTS:
 
     void staffChangesTheTemporaryPassword() {
         open(true);
-        QVERIFY(driver::click(m_page.get(), QStringLiteral("Xodim sifatida kirish")));
+        press(QStringLiteral("Xodim sifatida kirish"));
         QCOMPARE(title(), QStringLiteral("Xodim hisobiga kirish"));
         type(QStringLiteral("Login"), QStringLiteral("kassir"));
         type(QStringLiteral("Parol"), QStringLiteral("vaqtincha123"));
@@ -224,7 +204,7 @@ private Q_SLOTS:
 
     void staffGivesUpThePasswordChange() {
         open(true);
-        QVERIFY(driver::click(m_page.get(), QStringLiteral("Xodim sifatida kirish")));
+        press(QStringLiteral("Xodim sifatida kirish"));
         type(QStringLiteral("Login"), QStringLiteral("kassir"));
         type(QStringLiteral("Parol"), QStringLiteral("vaqtincha123"));
         press(QStringLiteral("Kirish"));

@@ -1,7 +1,7 @@
 // The demand radar's texts and band rows, and which venues get a card.
 #include "finance/management_demand_radar.h"
 
-#include "../workspace/workspace_fixture.h"
+#include "workspace_fixture.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -2,7 +2,7 @@
 // paging, the filter options and the screen's field rules.
 #include "finance/management_finance.h"
 
-#include "../workspace/workspace_fixture.h"
+#include "workspace_fixture.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>

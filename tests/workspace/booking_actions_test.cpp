@@ -2,6 +2,7 @@
 // working values, sent for the root, and the reloaded dashboard showing it.
 #include "workspace/booking_actions.h"
 #include "workspace/booking_list.h"
+#include "workspace/booking_table_model.h"
 
 #include "core/api.h"
 #include "core/formatting.h"
@@ -16,6 +17,7 @@
 
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QAbstractItemModelTester>
 #include <QTest>
 
 #include <functional>
@@ -110,6 +112,7 @@ private Q_SLOTS:
 
         // The table row before and after, updated in place.
         BookingTableModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const BookingTableModel::Look look{translator(*m_root), m_root->scope(),
                                            QStringLiteral("standard"), Qt::white, Qt::gray};
         model.setRows({pending}, look);

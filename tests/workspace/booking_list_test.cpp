@@ -1,7 +1,8 @@
 #include "workspace/booking_list.h"
+#include "workspace/booking_table_model.h"
 
 #include "core/owner_mobile.h"
-#include "workspace/owner_workspace.h"
+#include "shell/owner_workspace.h"
 
 #include "test_config.h"
 #include "test_platform.h"
@@ -9,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QAbstractItemModelTester>
 #include <QTest>
 
 using Bounds = PeriodBounds;
@@ -428,7 +430,8 @@ private Q_SLOTS:
         const auto platform = makeTestPlatform();
         OwnerMobile root(*platform);
         root.setClock([utcNow] { return utcNow; });
-        OwnerWorkspace workspace(root);
+        const SectionRegistry sections;
+        OwnerWorkspace workspace(root, sections);
         workspace.setPageNumber(3);
         workspace.setPeriodFrom(day(2024, 1, 1));
         workspace.setPeriodTo(day(2024, 1, 2));
@@ -545,6 +548,7 @@ private Q_SLOTS:
         QFETCH(QString, scope);
         QFETCH(QStringList, cells);
         BookingTableModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.setRows({booking}, {bracket, scope, QStringLiteral("standard"), Qt::white, Qt::blue});
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(model.columnCount(), 6);
@@ -558,6 +562,7 @@ private Q_SLOTS:
         const QJsonObject plain = json(R"({"id":"b","status":"archived"})");
         const QJsonObject noShow = json(R"({"id":"c","status":"confirmed","noShowAt":"x"})");
         BookingTableModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         const QColor selected(0x11, 0x22, 0x33);
         BookingTableModel::Look look{bracket, QStringLiteral("choyxona"), QStringLiteral("dark"),
                                      Qt::black, selected};

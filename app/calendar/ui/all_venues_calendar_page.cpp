@@ -8,9 +8,9 @@
 #include "core/owner_mobile.h"
 #include "core/records.h"
 #include "core/ui/material_icons.h"
-#include "workspace/owner_workspace.h"
-#include "workspace/ui/choose_day.h"
-#include "workspace/ui/workspace_blocks.h"
+#include "shell/owner_workspace.h"
+#include "core/ui/choose_day.h"
+#include "core/ui/workspace_blocks.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -156,8 +156,8 @@ QCoro::Task<> PortfolioCalendar::showCell(QList<QJsonObject> bookings) {
     QPointer<PortfolioCalendar> self(this);
     OwnerMobile& root = m_root;
     OwnerWorkspace& workspace = m_workspace;
-    const std::optional<QJsonObject> chosen =
-        co_await chooseDayBooking(root, QString(), bookings, tiles, QString());
+    const std::optional<QJsonObject> chosen = co_await chooseDayBooking(
+        root, QStringLiteral("Kun tafsilotlari"), bookings, tiles, QString());
     if (!chosen) {
         co_return;
     }

@@ -9,10 +9,10 @@
 #include "core/owner_mobile.h"
 #include "core/records.h"
 #include "core/ui/material_icons.h"
-#include "workspace/owner_workspace.h"
-#include "workspace/ui/choose_day.h"
-#include "workspace/ui/flow_layout.h"
-#include "workspace/ui/workspace_blocks.h"
+#include "shell/owner_workspace.h"
+#include "core/ui/choose_day.h"
+#include "core/ui/flow_layout.h"
+#include "core/ui/workspace_blocks.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>

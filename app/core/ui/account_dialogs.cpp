@@ -6,7 +6,7 @@
 #include "core/records.h"
 #include "core/ui/material_icons.h"
 #include "core/ui/owner_form.h"
-#include "workspace/ui/workspace_blocks.h"
+#include "core/ui/workspace_blocks.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>

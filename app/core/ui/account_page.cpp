@@ -1,7 +1,7 @@
 #include "core/ui/account_page.h"
 
 #include "core/owner_mobile.h"
-#include "workspace/ui/workspace_blocks.h"
+#include "core/ui/workspace_blocks.h"
 
 #include <QBoxLayout>
 #include <QFrame>

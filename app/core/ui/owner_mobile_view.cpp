@@ -6,20 +6,51 @@
 #include "core/ui/owner_theme.h"
 #include "core/ui/sign_in_page.h"
 #include "core/ui/unlock_page.h"
-#include "calendar/ui/calendar_pages.h"
-#include "core/ui/account_pages.h"
-#include "venue/ui/venue_picker_page.h"
-#include "workspace/ui/booking_pages.h"
-#include "workspace/ui/workspace_page.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStackedWidget>
 
-OwnerMobileView::OwnerMobileView(OwnerMobile& state, QWidget* parent)
-    : QWidget(parent), m_state(state) {
+namespace {
+
+// What the lock leaves over the window once the form dialogs and pickers have
+// closed themselves: pop-ups (drop-down lists, menus, a calendar's month
+// menu) and any other dialog of the program. Dialogs are dismissed, never
+// accepted.
+void closeEverythingAbove() {
+    // Each pop-up closed makes the one beneath it (if any) the active one.
+    for (int left = 64; left > 0; --left) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup == nullptr) {
+            break;
+        }
+        popup->close();
+    }
+    QList<QPointer<QDialog>> dialogs;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(window);
+            dialog != nullptr && dialog->isVisible()) {
+            dialogs.append(dialog);
+        }
+    }
+    // Gathered first: a dialog may close or delete others as it goes.
+    for (const QPointer<QDialog>& dialog : dialogs) {
+        if (dialog && dialog->isVisible()) {
+            dialog->reject();
+        }
+    }
+}
+
+} // namespace
+
+OwnerMobileView::OwnerMobileView(OwnerMobile& state, RootComposition* composition,
+                                 QWidget* parent)
+    : QWidget(parent), m_state(state), m_composition(composition) {
     setObjectName(QStringLiteral("pageRoot"));
     setAttribute(Qt::WA_StyledBackground, true);
     auto* layout = new QVBoxLayout(this);
@@ -32,6 +63,9 @@ OwnerMobileView::OwnerMobileView(OwnerMobile& state, QWidget* parent)
     connect(&m_state, &OwnerMobile::changed, this, &OwnerMobileView::scheduleRefresh);
     connect(&m_state, &OwnerMobile::notice, m_notice, &NoticeBar::showNotice);
     connect(&m_state, &OwnerMobile::closeOverlays, m_notice, &NoticeBar::dismiss);
+    // Queued: the form dialogs and pickers answer the lock themselves first.
+    connect(&m_state, &OwnerMobile::closeOverlays, this, &closeEverythingAbove,
+            Qt::QueuedConnection);
     // A new interface size rescales every open page at once.
     connect(&interfaceSize(), &InterfaceSize::changed, this, &OwnerMobileView::applyOwnerTheme);
     applyOwnerTheme();
@@ -115,18 +149,17 @@ OwnerMobileView::Screen OwnerMobileView::makeScreen(OwnerMobile::Screen which) {
         QWidget* page = titled(unlock, refresh);
         return {page, refresh};
     }
-    case S::VenuePicker: {
+    case S::VenuePicker:
         // The picker draws its own title bar (with the lock and the language menu).
-        auto* picker = new VenuePickerPage(m_state, this);
-        return {picker, [picker] { picker->refresh(); }};
-    }
-    case S::Workspace: {
-        auto* workspace = new WorkspacePage(m_state, m_state.workspace(), this);
-        registerCalendarPages(*workspace, m_state, m_state.workspace());
-        registerBookingPages(*workspace, m_state, m_state.workspace());
-        registerAccountPages(*workspace, m_state, m_state.workspace());
-        return {workspace, [workspace] { workspace->refresh(); }};
-    }
+        if (m_composition != nullptr) {
+            return m_composition->buildVenuePicker(this);
+        }
+        break;
+    case S::Workspace:
+        if (m_composition != nullptr) {
+            return m_composition->buildWorkspace(this);
+        }
+        break;
     case S::Start:
         return buildStartPage();
     }

@@ -12,7 +12,7 @@
 #include <QStyleFactory>
 #include <QWidget>
 
-bool Sadorik::start(QWidget* window) {
+bool Sadorik::start(QWidget* window, const Compose& compose) {
     auto platform = std::make_unique<Platform>();
     registerPlatformHandlers(*platform,
                              window->findChild<QObject*>(QString::fromLatin1(kCompanionChannel)));
@@ -20,14 +20,15 @@ bool Sadorik::start(QWidget* window) {
         restoreInterfaceSize(*platform->preferences);
     }
     // Owned by the window, so it lives exactly as long as the root screen.
-    auto* app = new Sadorik(window, std::move(platform));
+    auto* app = new Sadorik(window, std::move(platform), compose);
     app->setParent(window);
     return true;
 }
 
-Sadorik::Sadorik(QWidget* window, std::unique_ptr<Platform> platform)
+Sadorik::Sadorik(QWidget* window, std::unique_ptr<Platform> platform, const Compose& compose)
     : m_window(window), m_platform(std::move(platform)),
-      m_state(std::make_unique<OwnerMobile>(*m_platform)) {
+      m_state(std::make_unique<OwnerMobile>(*m_platform)),
+      m_composition(compose ? compose(*m_state) : nullptr) {
     connect(&customerSettings(), &CustomerSettings::changed, this, &Sadorik::build);
     build();
     m_state->initState();
@@ -49,7 +50,7 @@ void Sadorik::buildApp() {
     m_window->setWindowTitle(QStringLiteral("Yolvora Management"));
 
     if (m_view == nullptr) {
-        m_view = new OwnerMobileView(*m_state, m_window);
+        m_view = new OwnerMobileView(*m_state, m_composition.get(), m_window);
         QLayout* layout = m_window->layout();
         if (layout == nullptr) {
             layout = new QVBoxLayout(m_window);

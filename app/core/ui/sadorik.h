@@ -5,21 +5,27 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
 class OwnerMobileView;
+class RootComposition;
 
 // The root application object: puts the application-wide look on the program
 // and shows the root screen in the host's main window.
 class Sadorik : public QObject {
     Q_OBJECT
 public:
+    // Makes what the layers above core add to the root screen (the venue
+    // picker, the workspace and its sections) for a root state.
+    using Compose = std::function<std::unique_ptr<RootComposition>(OwnerMobile& root)>;
+
     // Registers the platform handlers, restores the interface size and builds
     // the root screen into `window`. The object lives as long as the window.
-    static bool start(QWidget* window);
+    static bool start(QWidget* window, const Compose& compose);
 
-    Sadorik(QWidget* window, std::unique_ptr<Platform> platform);
+    Sadorik(QWidget* window, std::unique_ptr<Platform> platform, const Compose& compose);
     ~Sadorik() override;
 
     OwnerMobile& state() { return *m_state; }
@@ -32,5 +38,7 @@ private:
     QWidget* m_window;
     std::unique_ptr<Platform> m_platform;
     std::unique_ptr<OwnerMobile> m_state;
+    // Declared after the state, so it goes first.
+    std::unique_ptr<RootComposition> m_composition;
     OwnerMobileView* m_view = nullptr;
 };

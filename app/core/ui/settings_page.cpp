@@ -4,7 +4,7 @@
 #include "core/owner_mobile.h"
 #include "core/platform.h"
 #include "core/ui/account_dialogs.h"
-#include "workspace/ui/workspace_blocks.h"
+#include "core/ui/workspace_blocks.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

@@ -4,7 +4,7 @@
 #include "core/owner_mobile.h"
 #include "core/records.h"
 #include "core/ui/material_icons.h"
-#include "workspace/ui/workspace_blocks.h"
+#include "core/ui/workspace_blocks.h"
 
 #include <QBoxLayout>
 #include <QEvent>

@@ -5,9 +5,9 @@
 #include "core/owner_mobile.h"
 #include "core/records.h"
 #include "core/ui/material_icons.h"
-#include "workspace/ui/choose_day.h"
-#include "workspace/ui/flow_layout.h"
-#include "workspace/ui/workspace_blocks.h"
+#include "core/ui/choose_day.h"
+#include "core/ui/flow_layout.h"
+#include "core/ui/workspace_blocks.h"
 
 #include <QApplication>
 #include <QBoxLayout>

@@ -6,8 +6,8 @@
 #include "core/ui/material_icons.h"
 #include "core/ui/owner_form.h"
 #include "workspace/booking_actions.h"
-#include "workspace/ui/choose_day.h"
-#include "workspace/ui/workspace_blocks.h"
+#include "core/ui/choose_day.h"
+#include "core/ui/workspace_blocks.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "core/owner_mobile.h"
 #include "core/records.h"
 #include "core/ui/owner_form.h"
-#include "workspace/owner_workspace.h"
+#include "shell/owner_workspace.h"
 #include "workspace/ui/booking_details_view.h"
 
 #include <QPointer>

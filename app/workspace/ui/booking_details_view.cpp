@@ -8,8 +8,8 @@
 #include "finance/ui/management_customer_history.h"
 #include "workspace/booking_actions.h"
 #include "workspace/ui/booking_action_dialogs.h"
-#include "workspace/ui/flow_layout.h"
-#include "workspace/ui/workspace_blocks.h"
+#include "core/ui/flow_layout.h"
+#include "core/ui/workspace_blocks.h"
 
 #include <QBoxLayout>
 #include <QLabel>

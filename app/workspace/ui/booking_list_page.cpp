@@ -8,10 +8,10 @@
 #include "workspace/booking_actions.h"
 #include "workspace/ui/booking_details_dialog.h"
 #include "workspace/ui/booking_details_view.h"
-#include "workspace/ui/choose_day.h"
-#include "workspace/ui/flow_layout.h"
-#include "workspace/ui/workspace_blocks.h"
-#include "workspace/ui/workspace_page.h"
+#include "core/ui/choose_day.h"
+#include "core/ui/flow_layout.h"
+#include "core/ui/workspace_blocks.h"
+#include "shell/ui/workspace_page.h"
 
 #include <QAccessible>
 #include <QBoxLayout>
@@ -144,8 +144,13 @@ BookingFilterPanel::BookingFilterPanel(OwnerMobile& root, OwnerWorkspace& worksp
     }
     layout->addWidget(m_more);
 
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
-        // Every keystroke filters again; the page number stays.
+    // Every change of the text filters again, typed or set through assistive
+    // technology; the page number stays. A refresh that puts the state's text
+    // back changes nothing.
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text == m_workspace.searchText()) {
+            return;
+        }
         m_workspace.setSearchText(text);
         m_root.notifyChanged();
     });
@@ -518,7 +523,18 @@ void BookingListPage::refresh() {
     refreshTable(rows, m_split);
     refreshDetails(rows);
     refreshPager();
+    for (const auto& follow : m_blocks) {
+        follow(int(layout.contentWidth));
+    }
     m_refreshing = false;
+}
+
+void BookingListPage::addBlockAboveList(QWidget* block,
+                                        std::function<void(int contentWidth)> follow) {
+    m_content->insertWidget(m_content->indexOf(m_heading), block);
+    if (follow) {
+        m_blocks.append(std::move(follow));
+    }
 }
 
 void BookingListPage::refreshTable(const QList<QJsonObject>& rows, bool split) {
@@ -529,9 +545,11 @@ void BookingListPage::refreshTable(const QList<QJsonObject>& rows, bool split) {
     look.appearance = m_root.appearance();
     look.surface = theme.colors.surface;
     look.selected = theme.colors.secondaryContainer;
-    m_model->setSelectedBookingId(split ? m_workspace.selectedBookingId() : std::nullopt);
+    // The selected booking is drawn as selected in every layout, also when a
+    // narrower window has put the detail pane away.
+    m_model->setSelectedBookingId(m_workspace.selectedBookingId());
     m_model->setRows(rows, look);
-    m_model->setSelectedBookingId(split ? m_workspace.selectedBookingId() : std::nullopt);
+    m_model->setSelectedBookingId(m_workspace.selectedBookingId());
 
     QHeaderView* header = m_table->horizontalHeader();
     const Qt::SortOrder order = m_workspace.ascending() ? Qt::AscendingOrder : Qt::DescendingOrder;

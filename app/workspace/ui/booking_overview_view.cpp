@@ -2,7 +2,7 @@
 
 #include "core/formatting.h"
 #include "core/owner_mobile.h"
-#include "workspace/ui/flow_layout.h"
+#include "core/ui/flow_layout.h"
 
 #include <QBoxLayout>
 #include <QLabel>

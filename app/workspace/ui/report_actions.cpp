@@ -4,8 +4,8 @@
 #include "core/owner_mobile.h"
 #include "core/ui/material_icons.h"
 #include "workspace/report_export.h"
-#include "workspace/ui/flow_layout.h"
-#include "workspace/ui/workspace_blocks.h"
+#include "core/ui/flow_layout.h"
+#include "core/ui/workspace_blocks.h"
 
 #include <QPushButton>
 

@@ -2,7 +2,7 @@
 
 #include "core/owner_mobile.h"
 #include "workspace/booking_actions.h"
-#include "workspace/ui/workspace_blocks.h"
+#include "core/ui/workspace_blocks.h"
 #include "workspace/wallet.h"
 
 #include <QBoxLayout>

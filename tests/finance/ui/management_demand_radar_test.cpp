@@ -3,7 +3,7 @@
 // only "Qayta yuklash".
 #include "finance/ui/management_demand_radar.h"
 
-#include "../../workspace/workspace_fixture.h"
+#include "workspace_fixture.h"
 #include "loopback_server.h"
 #include "widget_driver.h"
 

@@ -4,7 +4,7 @@
 // movements filtered by action and amount, and a failed request tried again.
 #include "finance/ui/management_finance_page.h"
 
-#include "../../workspace/workspace_fixture.h"
+#include "workspace_fixture.h"
 #include "loopback_server.h"
 #include "widget_driver.h"
 

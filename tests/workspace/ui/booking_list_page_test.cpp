@@ -4,15 +4,15 @@
 // buttons replace it with their own dialog.
 #include "workspace/ui/booking_list_page.h"
 
-#include "../workspace_fixture.h"
+#include "workspace_fixture.h"
 #include "core/formatting.h"
 #include "core/management_theme.h"
 #include "core/ui/owner_form.h"
 #include "widget_driver.h"
 #include "workspace/ui/booking_details_view.h"
-#include "workspace/ui/booking_pages.h"
-#include "workspace/ui/workspace_blocks.h"
-#include "workspace/ui/workspace_page.h"
+#include "app_sections.h"
+#include "core/ui/workspace_blocks.h"
+#include "shell/ui/workspace_page.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -80,10 +80,9 @@ struct Screen {
     WorkspacePage shell;
 
     Screen(const QList<QJsonObject>& bookings, QSize size)
-        : workspace(*fixture.root), shell(*fixture.root, workspace) {
+        : workspace(*fixture.root, appSections()), shell(*fixture.root, workspace) {
         fixture.root->setClock([] { return kNow; });
         fixture.root->applyDashboard(dashboardWith(bookings));
-        registerBookingPages(shell, *fixture.root, workspace);
         QObject::connect(fixture.root.get(), &OwnerMobile::changed, &shell, &WorkspacePage::refresh,
                          Qt::QueuedConnection);
         shell.resize(size);
@@ -205,6 +204,21 @@ private Q_SLOTS:
         QVERIFY(!screen.page()->findChild<QFrame*>("bookingTableCard")->isVisible());
         QVERIFY(driver::visibleLabelTexts(screen.page())
                     .contains(QStringLiteral("Hozircha bronlar yo‘q.")));
+    }
+
+    // A search text set through assistive technology filters like typing.
+    void searchSetThroughAssistiveTechnologyFilters() {
+        Screen screen(sixtyOne(), QSize(520, 900));
+        QLineEdit* search = screen.page()->filterPanel()->searchField();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(search);
+        QVERIFY(accessible != nullptr);
+        accessible->setText(QAccessible::Value, QStringLiteral("ayv"));
+        screen.settle();
+        QCOMPARE(screen.workspace.searchText(), QStringLiteral("ayv"));
+        QCOMPARE(screen.pageText(), QStringLiteral("1 / 1 · 10"));
+        accessible->setText(QAccessible::Value, QString());
+        screen.settle();
+        QCOMPARE(screen.pageText(), QStringLiteral("1 / 3 · 61"));
     }
 
     void filterPanelSetsTheWorkspaceFields() {
@@ -380,6 +394,35 @@ private Q_SLOTS:
         screen.clickRow(0);
         QCOMPARE(screen.workspace.selectedBookingId(), std::optional<QString>("b02"));
         QCOMPARE(screen.page()->table()->selectionModel()->selectedRows().first().row(), 2);
+    }
+
+    // The selected booking keeps its highlight when the window narrows and
+    // the detail pane goes away, and when it widens again.
+    void selectedRowHighlightedInEveryLayout() {
+        QList<QJsonObject> bookings{booking(1, "Tapchan"), booking(2, "Ayvon", {{"status", "x"}})};
+        Screen screen(bookings, QSize(1400, 900));
+        QVERIFY(screen.page()->splitShown());
+        // Newest first: row 0 is "b02", a status without a colour of its own.
+        screen.clickRow(0);
+        QCOMPARE(screen.workspace.selectedBookingId(), std::optional<QString>("b02"));
+        const Theme& theme = workspace_blocks::currentTheme(screen.root());
+        const auto highlighted = [&](int row) {
+            const QModelIndex index = screen.page()->model()->index(row, 0);
+            return index.data(BookingTableModel::SelectedRole).toBool() &&
+                   index.data(Qt::BackgroundRole).value<QColor>() ==
+                       theme.colors.secondaryContainer;
+        };
+        QVERIFY(highlighted(0));
+        QVERIFY(!highlighted(1));
+
+        for (const QSize size : {QSize(520, 900), QSize(1400, 900)}) {
+            screen.shell.resize(size);
+            screen.root().notifyChanged();
+            QTRY_COMPARE(screen.page()->splitShown(), size.width() > 1000);
+            screen.settle();
+            QVERIFY(highlighted(0));
+            QVERIFY(!highlighted(1));
+        }
     }
 
     void narrowRowOpensDetailsAndAnActionReplacesThem() {

@@ -2,7 +2,7 @@
 // bars, the empty texts, and the charts stacked on a narrow page.
 #include "workspace/ui/booking_overview_view.h"
 
-#include "../workspace_fixture.h"
+#include "workspace_fixture.h"
 #include "widget_driver.h"
 
 #include <QFrame>

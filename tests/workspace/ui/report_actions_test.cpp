@@ -2,7 +2,7 @@
 // bookings to the companion in its format; all disabled while the root is busy.
 #include "workspace/ui/report_actions.h"
 
-#include "../workspace_fixture.h"
+#include "workspace_fixture.h"
 #include "fake_companion.h"
 #include "widget_driver.h"
 

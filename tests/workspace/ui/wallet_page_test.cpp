@@ -2,7 +2,7 @@
 // the next dashboard, in the interface language.
 #include "workspace/ui/wallet_page.h"
 
-#include "../workspace_fixture.h"
+#include "workspace_fixture.h"
 #include "widget_driver.h"
 #include "workspace/wallet.h"
 

@@ -1,0 +1,6 @@
+#pragma once
+
+class SectionRegistry;
+
+// The sections of finance: "finance" (the ledger).
+void registerFinanceSections(SectionRegistry& registry);

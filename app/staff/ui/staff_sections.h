@@ -1,0 +1,6 @@
+#pragma once
+
+class SectionRegistry;
+
+// The sections of staff management: "staff".
+void registerStaffSections(SectionRegistry& registry);
