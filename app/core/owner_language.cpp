@@ -504,11 +504,16 @@ const QHash<QString, QString>& russianDictionary() {
 
 constexpr QStringView pieceSeparator = u" · ";
 
-QString russian(const QString& text) {
+// The Russian of `text` from the dictionary, then from `more`; null when none.
+const QString* russianEntry(const QString& text, const OwnerRussianTexts& more) {
     const QHash<QString, QString>& dictionary = russianDictionary();
-    const auto whole = dictionary.constFind(text);
-    if (whole != dictionary.constEnd()) {
-        return whole.value();
+    const auto entry = dictionary.constFind(text);
+    return entry != dictionary.constEnd() ? &entry.value() : more.find(text);
+}
+
+QString russian(const QString& text, const OwnerRussianTexts& more) {
+    if (const QString* whole = russianEntry(text, more)) {
+        return *whole;
     }
     qsizetype separator = text.indexOf(pieceSeparator);
     if (separator < 0) {
@@ -519,8 +524,8 @@ QString russian(const QString& text) {
     qsizetype from = 0;
     while (true) {
         const QString piece = text.mid(from, separator < 0 ? -1 : separator - from);
-        const auto entry = dictionary.constFind(piece);
-        out += entry == dictionary.constEnd() ? piece : entry.value();
+        const QString* entry = russianEntry(piece, more);
+        out += entry == nullptr ? piece : *entry;
         if (separator < 0) {
             break;
         }
@@ -534,9 +539,14 @@ QString russian(const QString& text) {
 // --- Uzbek Cyrillic ---------------------------------------------------------
 
 constexpr char16_t turnedComma = u'‘'; // the ‘ of o‘ and g‘ (U+2018)
+constexpr char16_t apostrophe = u'’';  // the sign of "ma’lumot" (U+2019)
+
+constexpr bool isLatinLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
 
 constexpr bool isLatinWordChar(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == turnedComma;
+    return isLatinLetter(c) || c == turnedComma;
 }
 
 constexpr bool isUpperLatin(char16_t c) {
@@ -615,9 +625,9 @@ void append(QString& out, const Cyrillic& unit, bool upper) {
 
 // Words that read the same in both scripts: names and abbreviations.
 bool keptUnchanged(QStringView word) {
-    static constexpr QStringView kept[] = {u"sadorik",  u"tuvalik", u"zemaron", u"sms",
-                                           u"telegram", u"id",      u"csv",     u"xlsx",
-                                           u"pdf",      u"lat",     u"lon",     u"mb"};
+    static constexpr QStringView kept[] = {u"sadorik", u"tuvalik", u"zemaron", u"sms", u"telegram",
+                                           u"id",      u"csv",     u"xlsx",    u"pdf", u"lat",
+                                           u"lon",     u"mb",      u"ical"};
     for (QStringView candidate : kept) {
         if (candidate.size() != word.size()) {
             continue;
@@ -633,7 +643,17 @@ bool keptUnchanged(QStringView word) {
     return false;
 }
 
-// Appends the Cyrillic form of one Latin word (a run of a–z, A–Z and ‘).
+// Whether a two-letter unit o‘ or g‘ starts at `at`.
+bool turnedUnitAt(QStringView word, qsizetype at) {
+    if (at + 1 >= word.size() || word[at + 1].unicode() != turnedComma) {
+        return false;
+    }
+    const char16_t letter = lowerLatin(word[at].unicode());
+    return letter == u'o' || letter == u'g';
+}
+
+// Appends the Cyrillic form of one Latin word (a run of a–z, A–Z and ‘, with
+// ’ between two of its letters).
 void transliterateWord(QStringView word, QString& out) {
     if (word == u"Dashboard") {
         out += u"Бошқарув панели";
@@ -646,7 +666,9 @@ void transliterateWord(QStringView word, QString& out) {
     for (qsizetype i = 0; i < word.size();) {
         const char16_t first = word[i].unicode();
         const bool upper = isUpperLatin(first);
-        if (i + 1 < word.size()) {
+        // A pair is a unit unless its second letter starts o‘ or g‘: "yo‘q"
+        // reads y + o‘ + q, "Qorong‘i" reads … n + g‘ + i.
+        if (i + 1 < word.size() && !turnedUnitAt(word, i + 1)) {
             if (const Cyrillic* unit =
                     twoLetterUnit(lowerLatin(first), lowerLatin(word[i + 1].unicode()))) {
                 append(out, *unit, upper);
@@ -657,15 +679,33 @@ void transliterateWord(QStringView word, QString& out) {
         const char16_t lower = lowerLatin(first);
         if (i == 0 && lower == u'e') {
             append(out, initialE, upper);
-        } else if (lower == turnedComma) {
+        } else if (lower == turnedComma || lower == apostrophe) {
             append(out, hardSign, false);
-        } else if (letters[lower - u'a'].lower[0] != 0) {
+        } else if (isLatinLetter(lower) && letters[lower - u'a'].lower[0] != 0) {
             append(out, letters[lower - u'a'], upper);
         } else {
             out += QChar(first);
         }
         ++i;
     }
+}
+
+// The end of the Latin word that starts at `start`: a run of word characters,
+// joined across an apostrophe ’ that stands between two Latin letters.
+qsizetype wordEnd(const QChar* data, qsizetype size, qsizetype start) {
+    qsizetype end = start;
+    while (end < size) {
+        const char16_t c = data[end].unicode();
+        if (isLatinWordChar(c)) {
+            ++end;
+        } else if (c == apostrophe && end + 1 < size && isLatinLetter(data[end - 1].unicode()) &&
+                   isLatinLetter(data[end + 1].unicode())) {
+            ++end;
+        } else {
+            break;
+        }
+    }
+    return end;
 }
 
 QString uzbekCyrillic(const QString& text) {
@@ -682,17 +722,14 @@ QString uzbekCyrillic(const QString& text) {
     out.reserve(size + size / 4 + 16);
     out.append(data, start);
     while (start < size) {
-        qsizetype end = start;
-        while (end < size && isLatinWordChar(data[end].unicode())) {
-            ++end;
-        }
+        const qsizetype end = wordEnd(data, size, start);
         transliterateWord(QStringView(data + start, end - start), out);
-        start = end;
-        while (end < size && !isLatinWordChar(data[end].unicode())) {
-            ++end;
+        qsizetype next = end;
+        while (next < size && !isLatinWordChar(data[next].unicode())) {
+            ++next;
         }
-        out.append(data + start, end - start);
-        start = end;
+        out.append(data + end, next - end);
+        start = next;
     }
     return out;
 }
@@ -708,9 +745,36 @@ QString ownerLanguageCode(const QString& stored) {
     return ownerLanguages[0].code.toString();
 }
 
-QString ownerTranslate(const QString& text, const QString& languageCode) {
+OwnerRussianTexts::OwnerRussianTexts() {
+    add(coreRussianTexts());
+}
+
+void OwnerRussianTexts::add(std::span<const OwnerPhrase> table) {
+    for (const std::span<const OwnerPhrase>& held : std::as_const(m_tables)) {
+        if (held.data() == table.data() && held.size() == table.size()) {
+            return;
+        }
+    }
+    m_tables.append(table);
+    const QHash<QString, QString>& dictionary = russianDictionary();
+    m_texts.reserve(m_texts.size() + qsizetype(table.size()));
+    for (const OwnerPhrase& phrase : table) {
+        const QString uzbek = staticText(phrase.uzbek);
+        if (!dictionary.contains(uzbek) && !m_texts.contains(uzbek)) {
+            m_texts.insert(uzbek, staticText(phrase.russian));
+        }
+    }
+}
+
+const QString* OwnerRussianTexts::find(const QString& text) const {
+    const auto entry = m_texts.constFind(text);
+    return entry != m_texts.constEnd() ? &entry.value() : nullptr;
+}
+
+QString ownerTranslate(const QString& text, const QString& languageCode,
+                       const OwnerRussianTexts& more) {
     if (languageCode == u"ru") {
-        return russian(text);
+        return russian(text, more);
     }
     if (languageCode == u"uz-Cyrl") {
         return uzbekCyrillic(text);
@@ -718,10 +782,20 @@ QString ownerTranslate(const QString& text, const QString& languageCode) {
     return text;
 }
 
+QString ownerTranslate(const QString& text, const QString& languageCode) {
+    // Built once and only read afterwards.
+    static const OwnerRussianTexts coreTexts;
+    return ownerTranslate(text, languageCode, coreTexts);
+}
+
 std::span<const OwnerPhrase> ownerRussianPhrases() {
     return russianPhrases;
 }
 
 QString OwnerMobile::t(const QString& text) const {
-    return ownerTranslate(text, language());
+    return ownerTranslate(text, language(), m_russianTexts);
+}
+
+void OwnerMobile::addRussianTexts(std::span<const OwnerPhrase> table) {
+    m_russianTexts.add(table);
 }
