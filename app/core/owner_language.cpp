@@ -625,9 +625,9 @@ void append(QString& out, const Cyrillic& unit, bool upper) {
 
 // Words that read the same in both scripts: names and abbreviations.
 bool keptUnchanged(QStringView word) {
-    static constexpr QStringView kept[] = {u"sadorik", u"tuvalik", u"zemaron", u"sms", u"telegram",
-                                           u"id",      u"csv",     u"xlsx",    u"pdf", u"lat",
-                                           u"lon",     u"mb",      u"ical"};
+    static constexpr QStringView kept[] = {u"sadorik", u"tuvalik", u"zemaron", u"sms",  u"telegram",
+                                           u"id",      u"csv",     u"xlsx",    u"pdf",  u"lat",
+                                           u"lon",     u"mb",      u"ical",    u"http", u"https"};
     for (QStringView candidate : kept) {
         if (candidate.size() != word.size()) {
             continue;

@@ -197,6 +197,7 @@ private Q_SLOTS:
         row("kept abbreviations", u"ID CSV xlsx lat lon MB", u"ID CSV xlsx lat lon MB");
         row("iCal", u"iCal", u"iCal");
         row("iCal in a text", u"iCal havolasini yangilash", u"iCal ҳаволасини янгилаш");
+        row("web addresses", u"https:// manzil (http:// emas)", u"https:// манзил (http:// эмас)");
         row("kept word only as a whole word", u"smsxabar", u"смсхабар");
         row("dashboard", u"Dashboard", u"Бошқарув панели");
         row("dashboard in a composed text", u"Dashboard · 5", u"Бошқарув панели · 5");

@@ -48,7 +48,8 @@ private Q_SLOTS:
 
         root.setMessage(QStringLiteral("Server bilan aloqa uzildi. Qayta urinib ko‘ring."));
         root.notifyChanged();
-        QTRY_COMPARE(message->text(), QStringLiteral("Server bilan aloqa uzildi. Qayta urinib ko‘ring."));
+        QTRY_COMPARE(message->text(),
+                     QStringLiteral("Server bilan aloqa uzildi. Qayta urinib ko‘ring."));
         QVERIFY(message->isVisible());
 
         // The management theme is what the page is painted with.
@@ -87,6 +88,24 @@ private Q_SLOTS:
         QTRY_COMPARE(message->text(), QStringLiteral("Сохранить"));
         root.saveLanguage(QStringLiteral("uz-Cyrl"));
         QTRY_COMPARE(message->text(), QStringLiteral("Сақлаш"));
+    }
+
+    // The root screen gives the root every subsystem's Russian texts, so a
+    // section's message shown on it is in Russian too.
+    void sectionTextsFollowTheLanguage() {
+        auto platform = makeTestPlatform();
+        OwnerMobile root(*platform);
+        OwnerMobileView view(root);
+        view.show();
+        root.setMessage(QStringLiteral("Yangi muassasa qo‘shish hozircha mavjud emas."));
+        root.saveLanguage(QStringLiteral("ru"));
+        auto* message = view.findChild<QLabel*>(QStringLiteral("startMessage"));
+        QTRY_COMPARE(message->text(),
+                     QStringLiteral("Добавление нового заведения пока недоступно."));
+        QCOMPARE(root.t(QStringLiteral("Muassasani almashtirish")),
+                 QStringLiteral("Сменить заведение"));
+        QCOMPARE(root.t(QStringLiteral("Menyu")), QStringLiteral("Меню"));
+        QCOMPARE(view.findChild<QProgressBar*>()->accessibleName(), QStringLiteral("Загрузка"));
     }
 
     void interfaceSizeRescalesTheOpenPage() {
