@@ -13,8 +13,7 @@
 #include <QProgressBar>
 #include <QStackedWidget>
 
-OwnerMobileView::OwnerMobileView(OwnerMobile& state, RootComposition* composition,
-                                 QWidget* parent)
+OwnerMobileView::OwnerMobileView(OwnerMobile& state, RootComposition* composition, QWidget* parent)
     : QWidget(parent), m_state(state), m_composition(composition) {
     setObjectName(QStringLiteral("pageRoot"));
     setAttribute(Qt::WA_StyledBackground, true);
@@ -34,7 +33,9 @@ OwnerMobileView::OwnerMobileView(OwnerMobile& state, RootComposition* compositio
     refresh();
 }
 
-QWidget* OwnerMobileView::currentScreen() const { return m_pages->currentWidget(); }
+QWidget* OwnerMobileView::currentScreen() const {
+    return m_pages->currentWidget();
+}
 
 QWidget* OwnerMobileView::titled(QWidget* content, std::function<void()>& refresh) {
     auto* page = new QWidget(this);
@@ -74,7 +75,6 @@ OwnerMobileView::Screen OwnerMobileView::buildStartPage() {
     m_startBusy->setRange(0, 0);
     m_startBusy->setTextVisible(false);
     m_startBusy->setFixedWidth(160);
-    m_startBusy->setAccessibleName(QStringLiteral("Yuklanmoqda"));
     centre->addWidget(m_startBusy, 0, Qt::AlignHCenter);
     m_startMessage = new QLabel(content);
     m_startMessage->setObjectName(QStringLiteral("startMessage"));
@@ -88,6 +88,7 @@ OwnerMobileView::Screen OwnerMobileView::buildStartPage() {
 
     std::function<void()> refresh = [this] {
         m_startBusy->setVisible(m_state.busy());
+        m_startBusy->setAccessibleName(m_state.t(QStringLiteral("Yuklanmoqda")));
         m_startMessage->setVisible(!m_state.busy());
         m_startMessage->setText(m_state.t(m_state.message()));
     };

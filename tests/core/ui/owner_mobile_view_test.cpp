@@ -1,4 +1,5 @@
 // The root screen as the user sees it before and after start-up.
+#include "composition.h"
 #include "core/interface_size.h"
 #include "core/management_theme.h"
 #include "core/owner_mobile.h"
@@ -90,12 +91,13 @@ private Q_SLOTS:
         QTRY_COMPARE(message->text(), QStringLiteral("Сақлаш"));
     }
 
-    // The root screen gives the root every subsystem's Russian texts, so a
-    // section's message shown on it is in Russian too.
+    // The program's composition gives the root every layer's Russian texts,
+    // so a section's message shown on the root screen is in Russian too.
     void sectionTextsFollowTheLanguage() {
         auto platform = makeTestPlatform();
         OwnerMobile root(*platform);
-        OwnerMobileView view(root);
+        AppComposition composition(root);
+        OwnerMobileView view(root, &composition);
         view.show();
         root.setMessage(QStringLiteral("Yangi muassasa qo‘shish hozircha mavjud emas."));
         root.saveLanguage(QStringLiteral("ru"));
