@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/owner_language.h"
+
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
@@ -179,6 +181,10 @@ public:
 
     // The text in the interface language (defined beside the translation).
     QString t(const QString& text) const;
+    // Adds a subsystem's Russian texts to those `t` looks up (see
+    // `OwnerRussianTexts`); the composition root adds every subsystem's table.
+    void addRussianTexts(std::span<const OwnerPhrase> table);
+    const OwnerRussianTexts& russianTexts() const { return m_russianTexts; }
     // "so‘m" in the interface language, and a sum of money with it (defined
     // beside the formatting helpers).
     QString currency() const;
@@ -252,6 +258,7 @@ protected:
     QString m_managementVenue;
     QString m_appearance = QStringLiteral("standard");
     QString m_language = QStringLiteral("uz");
+    OwnerRussianTexts m_russianTexts;
     QString m_token;
 
     QString m_layout = QStringLiteral("auto");

@@ -72,7 +72,9 @@ OwnerMobileView::OwnerMobileView(OwnerMobile& state, RootComposition* compositio
     refresh();
 }
 
-QWidget* OwnerMobileView::currentScreen() const { return m_pages->currentWidget(); }
+QWidget* OwnerMobileView::currentScreen() const {
+    return m_pages->currentWidget();
+}
 
 QWidget* OwnerMobileView::titled(QWidget* content, std::function<void()>& refresh) {
     auto* page = new QWidget(this);
@@ -112,7 +114,6 @@ OwnerMobileView::Screen OwnerMobileView::buildStartPage() {
     m_startBusy->setRange(0, 0);
     m_startBusy->setTextVisible(false);
     m_startBusy->setFixedWidth(160);
-    m_startBusy->setAccessibleName(QStringLiteral("Yuklanmoqda"));
     centre->addWidget(m_startBusy, 0, Qt::AlignHCenter);
     m_startMessage = new QLabel(content);
     m_startMessage->setObjectName(QStringLiteral("startMessage"));
@@ -126,6 +127,7 @@ OwnerMobileView::Screen OwnerMobileView::buildStartPage() {
 
     std::function<void()> refresh = [this] {
         m_startBusy->setVisible(m_state.busy());
+        m_startBusy->setAccessibleName(m_state.t(QStringLiteral("Yuklanmoqda")));
         m_startMessage->setVisible(!m_state.busy());
         m_startMessage->setText(m_state.t(m_state.message()));
     };

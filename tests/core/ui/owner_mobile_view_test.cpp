@@ -1,4 +1,5 @@
 // The root screen as the user sees it before and after start-up.
+#include "composition.h"
 #include "core/interface_size.h"
 #include "core/management_theme.h"
 #include "core/owner_mobile.h"
@@ -103,7 +104,8 @@ private Q_SLOTS:
 
         root.setMessage(QStringLiteral("Server bilan aloqa uzildi. Qayta urinib ko‘ring."));
         root.notifyChanged();
-        QTRY_COMPARE(message->text(), QStringLiteral("Server bilan aloqa uzildi. Qayta urinib ko‘ring."));
+        QTRY_COMPARE(message->text(),
+                     QStringLiteral("Server bilan aloqa uzildi. Qayta urinib ko‘ring."));
         QVERIFY(message->isVisible());
 
         // The management theme is what the page is painted with.
@@ -142,6 +144,25 @@ private Q_SLOTS:
         QTRY_COMPARE(message->text(), QStringLiteral("Сохранить"));
         root.saveLanguage(QStringLiteral("uz-Cyrl"));
         QTRY_COMPARE(message->text(), QStringLiteral("Сақлаш"));
+    }
+
+    // The program's composition gives the root every layer's Russian texts,
+    // so a section's message shown on the root screen is in Russian too.
+    void sectionTextsFollowTheLanguage() {
+        auto platform = makeTestPlatform();
+        OwnerMobile root(*platform);
+        AppComposition composition(root);
+        OwnerMobileView view(root, &composition);
+        view.show();
+        root.setMessage(QStringLiteral("Yangi muassasa qo‘shish hozircha mavjud emas."));
+        root.saveLanguage(QStringLiteral("ru"));
+        auto* message = view.findChild<QLabel*>(QStringLiteral("startMessage"));
+        QTRY_COMPARE(message->text(),
+                     QStringLiteral("Добавление нового заведения пока недоступно."));
+        QCOMPARE(root.t(QStringLiteral("Muassasani almashtirish")),
+                 QStringLiteral("Сменить заведение"));
+        QCOMPARE(root.t(QStringLiteral("Menyu")), QStringLiteral("Меню"));
+        QCOMPARE(view.findChild<QProgressBar*>()->accessibleName(), QStringLiteral("Загрузка"));
     }
 
     void interfaceSizeRescalesTheOpenPage() {
