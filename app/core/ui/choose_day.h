@@ -22,6 +22,10 @@ class QWidget;
 QCoro::Task<std::optional<QDate>> chooseDay(OwnerMobile& root, std::optional<QDate> initial,
                                             QWidget* parent = nullptr);
 
+// A month calendar at `initial`, bounded to first … last; none when dismissed.
+QCoro::Task<std::optional<QDate>> chooseDayBetween(OwnerMobile& root, QDate initial, QDate first,
+                                                   QDate last, QWidget* parent = nullptr);
+
 // Hours and minutes at `initial`; none when dismissed.
 QCoro::Task<std::optional<QTime>> chooseTime(OwnerMobile& root, QTime initial,
                                              QWidget* parent = nullptr);
