@@ -324,7 +324,8 @@ QCoro::Task<> ResortOperations::fetch() {
     QJsonObject answer;
     std::exception_ptr failure;
     try {
-        answer = co_await m_root.call(path);
+        QCoro::Task<QJsonObject> loading = m_root.call(path);
+        answer = co_await std::move(loading);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -351,6 +352,7 @@ void ResortOperations::takeAnswer(const QJsonObject& answer) {
 }
 
 QCoro::Task<QJsonObject> ResortOperations::patch(QJsonObject body, QStringList order) {
-    co_return co_await m_root.call(endpoint(), body, QStringLiteral("PATCH"),
-                                   OwnerMobile::kCallTimeout, order);
+    QCoro::Task<QJsonObject> sending =
+        m_root.call(endpoint(), body, QStringLiteral("PATCH"), OwnerMobile::kCallTimeout, order);
+    co_return co_await std::move(sending);
 }

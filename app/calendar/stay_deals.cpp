@@ -91,7 +91,8 @@ QCoro::Task<> ManagementStayDeals::load() {
     QJsonObject answer;
     std::exception_ptr failure;
     try {
-        answer = co_await m_root.call(path());
+        QCoro::Task<QJsonObject> loading = m_root.call(path());
+        answer = co_await std::move(loading);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -124,7 +125,8 @@ QCoro::Task<> ManagementStayDeals::publish() {
         Q_EMIT changed();
         co_return;
     }
-    co_await change(QStringLiteral("POST"), *body, QString());
+    QCoro::Task<> posting = change(QStringLiteral("POST"), *body, QString());
+    co_await std::move(posting);
 }
 
 QCoro::Task<> ManagementStayDeals::change(QString method, QJsonObject body, QString id) {
@@ -139,10 +141,14 @@ QCoro::Task<> ManagementStayDeals::change(QString method, QJsonObject body, QStr
     std::exception_ptr failure;
     try {
         if (post) {
-            co_await m_root.call(path(), body, method, OwnerMobile::kCallTimeout, dealOrder());
+            QCoro::Task<QJsonObject> sending =
+                m_root.call(path(), body, method, OwnerMobile::kCallTimeout, dealOrder());
+            co_await std::move(sending);
         } else {
-            co_await m_root.call(path() + QLatin1Char('/') + servicePath::encoded(id),
-                                 std::nullopt, method);
+            QCoro::Task<QJsonObject> sending =
+                m_root.call(path() + QLatin1Char('/') + servicePath::encoded(id), std::nullopt,
+                            method);
+            co_await std::move(sending);
         }
     } catch (...) {
         failure = std::current_exception();
@@ -161,7 +167,8 @@ QCoro::Task<> ManagementStayDeals::change(QString method, QJsonObject body, QStr
     } else {
         m_message = post ? QStringLiteral("Chegirma e’lon qilindi.")
                          : QStringLiteral("Chegirma olib tashlandi.");
-        co_await load();
+        QCoro::Task<> loading = load();
+        co_await std::move(loading);
         if (!self) {
             co_return;
         }

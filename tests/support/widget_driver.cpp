@@ -96,7 +96,7 @@ OwnerForm* waitForForm(const QString& title, int timeoutMs) {
         }
         return nullptr;
     };
-    QTest::qWaitFor([&] { return titled() != nullptr; }, timeoutMs);
+    [[maybe_unused]] const bool came = QTest::qWaitFor([&] { return titled() != nullptr; }, timeoutMs);
     return titled();
 }
 

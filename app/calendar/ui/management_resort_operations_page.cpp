@@ -338,26 +338,32 @@ QCoro::Task<> ResortOperationsPage::change(QString title, FormBody body,
         if (!operations) {
             throw ValidationError(api::genericActionFailure());
         }
-        co_return co_await operations->patch(sent, order);
+        QCoro::Task<QJsonObject> patching = operations->patch(sent, order);
+        co_return co_await std::move(patching);
     };
-    const std::optional<QJsonObject> answer =
-        co_await showForm<QJsonObject>(root, title, std::move(body), save, options);
+    QCoro::Task<std::optional<QJsonObject>> form =
+        showForm<QJsonObject>(root, std::move(title), std::move(body), std::move(save), options);
+    const std::optional<QJsonObject> answer = co_await std::move(form);
     if (!answer || !self) {
         co_return;
     }
     m_operations->takeAnswer(*answer);
-    co_await root.run([&root]() -> QCoro::Task<> { co_await root.reload(); });
+    std::function<QCoro::Task<>()> reload = [&root]() -> QCoro::Task<> { co_await root.reload(); };
+    QCoro::Task<> reloading = root.run(std::move(reload));
+    co_await std::move(reloading);
     if (!self || !self->isVisible()) {
         co_return;
     }
     if (const std::optional<QString> token = exportToken(*answer)) {
-        co_await showExportLink(*token);
+        QCoro::Task<> linkShown = showExportLink(*token);
+        co_await std::move(linkShown);
         if (!self || !self->isVisible()) {
             co_return;
         }
     }
     if (!conflictLines(*answer).isEmpty()) {
-        co_await showConflicts(*answer);
+        QCoro::Task<> conflictsShown = showConflicts(*answer);
+        co_await std::move(conflictsShown);
     }
 }
 
@@ -369,7 +375,7 @@ QCoro::Task<> ResortOperationsPage::housekeeping() {
     for (const QString& k : readinessKeys()) {
         options.append({k, readinessLabel(k)});
     }
-    co_await change(
+    QCoro::Task<> changing = change(
         QStringLiteral("Xona tayyorligi"),
         [&root, state, options](const FormRefresh&) -> QList<QWidget*> {
             auto* field = select(
@@ -379,6 +385,7 @@ QCoro::Task<> ResortOperationsPage::housekeeping() {
             return {field};
         },
         [state, current] { return housekeepingBody(*state, current); }, housekeepingOrder());
+    co_await std::move(changing);
 }
 
 QCoro::Task<> ResortOperationsPage::tariff(std::optional<QJsonObject> previous) {
@@ -387,7 +394,7 @@ QCoro::Task<> ResortOperationsPage::tariff(std::optional<QJsonObject> previous) 
         tariffDraft(previous, m_operations->chosenRoom(), tashkentDay(root.now())));
     auto priceDraft = std::make_shared<QJsonObject>(
         QJsonObject{{QStringLiteral("price"), managementPriceDigits(draft->price)}});
-    co_await change(
+    QCoro::Task<> changing = change(
         QStringLiteral("Sana bo‘yicha tarif"),
         [&root, draft, priceDraft](const FormRefresh& refresh) -> QList<QWidget*> {
             auto* days = new QWidget();
@@ -437,13 +444,14 @@ QCoro::Task<> ResortOperationsPage::tariff(std::optional<QJsonObject> previous) 
             return tariffBody(sent);
         },
         tariffOrder());
+    co_await std::move(changing);
 }
 
 QCoro::Task<> ResortOperationsPage::connectCalendar() {
     OwnerMobile& root = m_root;
     auto provider = std::make_shared<QString>(platforms().first().first);
     auto draft = std::make_shared<QJsonObject>(QJsonObject{{QStringLiteral("url"), QString()}});
-    co_await change(
+    QCoro::Task<> changing = change(
         QStringLiteral("Kanal havolasini ulash"),
         [&root, provider, draft](const FormRefresh&) -> QList<QWidget*> {
             workspace_blocks::Options options;
@@ -464,13 +472,14 @@ QCoro::Task<> ResortOperationsPage::connectCalendar() {
             return connectBody(*provider, value(*draft, QStringLiteral("url")));
         },
         connectOrder());
+    co_await std::move(changing);
 }
 
 QCoro::Task<> ResortOperationsPage::importCalendar(QString name) {
     OwnerMobile& root = m_root;
     auto draft = std::make_shared<QJsonObject>(QJsonObject{{QStringLiteral("name"), name}});
     auto file = std::make_shared<std::optional<IcalFile>>();
-    co_await change(
+    QCoro::Task<> changing = change(
         QStringLiteral("iCal faylini yuklash"),
         [&root, draft, file](const FormRefresh& refresh) -> QList<QWidget*> {
             QWidget* nameField =
@@ -501,13 +510,14 @@ QCoro::Task<> ResortOperationsPage::importCalendar(QString name) {
                               *file ? std::optional<QString>((*file)->text) : std::nullopt);
         },
         importOrder());
+    co_await std::move(changing);
 }
 
 QCoro::Task<> ResortOperationsPage::refreshChannel(QJsonObject channel) {
     OwnerMobile& root = m_root;
     const QString name = value(channel, QStringLiteral("name"));
     const bool failed = syncFailed(channel);
-    co_await change(
+    QCoro::Task<> changing = change(
         QStringLiteral("Kanalni yangilash"),
         [&root, name, failed](const FormRefresh&) -> QList<QWidget*> {
             QList<QWidget*> items{text(name, QStringLiteral("titleSmall"))};
@@ -519,12 +529,13 @@ QCoro::Task<> ResortOperationsPage::refreshChannel(QJsonObject channel) {
         },
         [name] { return channelBody(QStringLiteral("refresh"), name); },
         nameOrder());
+    co_await std::move(changing);
 }
 
 QCoro::Task<> ResortOperationsPage::unlinkChannel(QJsonObject channel) {
     OwnerMobile& root = m_root;
     const QString name = value(channel, QStringLiteral("name"));
-    co_await change(
+    QCoro::Task<> changing = change(
         QStringLiteral("Kanalni uzish"),
         [&root, name](const FormRefresh&) -> QList<QWidget*> {
             return {text(name, QStringLiteral("titleSmall")),
@@ -533,12 +544,13 @@ QCoro::Task<> ResortOperationsPage::unlinkChannel(QJsonObject channel) {
         },
         [name] { return channelBody(QStringLiteral("unlink"), name); },
         nameOrder());
+    co_await std::move(changing);
 }
 
 QCoro::Task<> ResortOperationsPage::exportCalendar() {
     OwnerMobile& root = m_root;
     const bool has = m_operations->hasExport();
-    co_await change(
+    QCoro::Task<> changing = change(
         QStringLiteral("iCal havolasi"),
         [&root, has](const FormRefresh&) -> QList<QWidget*> {
             return {text(root.t(has ? QStringLiteral("Eski havola o‘chadi. Yangi havolani "
@@ -548,6 +560,7 @@ QCoro::Task<> ResortOperationsPage::exportCalendar() {
                          QStringLiteral("message"))};
         },
         [] { return exportBody(); }, QStringList(QStringLiteral("action")));
+    co_await std::move(changing);
 }
 
 QCoro::Task<> ResortOperationsPage::showExportLink(QString token) {
@@ -555,7 +568,7 @@ QCoro::Task<> ResortOperationsPage::showExportLink(QString token) {
     const QString link = exportLink(api::serviceBaseAddress(), token);
     FormOptions options;
     options.save = false;
-    co_await showForm<bool>(
+    QCoro::Task<std::optional<bool>> shown = showForm<bool>(
         root, QStringLiteral("iCal havolasi"),
         [&root, link](const FormRefresh&) -> QList<QWidget*> {
             auto* shown = new QLineEdit(link);
@@ -573,6 +586,7 @@ QCoro::Task<> ResortOperationsPage::showExportLink(QString token) {
                     shown, copy};
         },
         {}, options);
+    co_await std::move(shown);
 }
 
 QCoro::Task<> ResortOperationsPage::showConflicts(QJsonObject answer) {
@@ -580,7 +594,7 @@ QCoro::Task<> ResortOperationsPage::showConflicts(QJsonObject answer) {
     const QStringList lines = conflictLines(answer);
     FormOptions options;
     options.save = false;
-    co_await showForm<bool>(
+    QCoro::Task<std::optional<bool>> shown = showForm<bool>(
         root, QStringLiteral("Bandliklar ustma-ust tushdi"),
         [&root, lines](const FormRefresh&) -> QList<QWidget*> {
             QList<QWidget*> items{text(
@@ -594,4 +608,5 @@ QCoro::Task<> ResortOperationsPage::showConflicts(QJsonObject answer) {
             return items;
         },
         {}, options);
+    co_await std::move(shown);
 }

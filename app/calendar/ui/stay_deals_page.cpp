@@ -132,9 +132,10 @@ void StayDealsPanel::pickDate() {
         return;
     }
     [](QPointer<StayDealsPanel> self, OwnerMobile& root) -> QCoro::Task<> {
-        const std::optional<QDate> day =
-            co_await chooseDayBetween(root, self->m_deals->date().date(),
-                                      self->m_deals->firstDay(), self->m_deals->lastDay(), self);
+        QCoro::Task<std::optional<QDate>> picking =
+            chooseDayBetween(root, self->m_deals->date().date(), self->m_deals->firstDay(),
+                             self->m_deals->lastDay(), self);
+        const std::optional<QDate> day = co_await std::move(picking);
         if (self && day) {
             self->m_deals->setDate(*day);
         }
