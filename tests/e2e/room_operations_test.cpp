@@ -257,6 +257,32 @@ private Q_SLOTS:
         QVERIFY(driver::click(booking, "Yopish"));
     }
 
+    void resortRoomsHaveTheirOwnOperations() {
+        QVERIFY(m_app->openVenue("v-zomin"));
+        ResortOperationsPage* page = operations();
+        QVERIFY(page);
+        QTRY_VERIFY(page->operations().load() == ResortOperations::Load::Ready);
+        auto* rooms = page->findChild<QComboBox*>();
+        QVERIFY(rooms);
+        QCOMPARE(rooms->count(), 4);
+        QCOMPARE(page->operations().chosen(), "r-zomin-101");
+        rooms->setCurrentIndex(rooms->findData("r-zomin-k1"));
+        emit rooms->activated(rooms->currentIndex());
+        QTRY_COMPARE(page->operations().chosen(), "r-zomin-k1");
+        QTRY_VERIFY(page->operations().load() == ResortOperations::Load::Ready);
+        // The cottage's readiness, set from its panel.
+        QVERIFY(driver::click(page, "Holatni o‘zgartirish"));
+        OwnerForm* dialog = driver::waitForForm("Xona tayyorligi");
+        QVERIFY(dialog);
+        auto* state = dialog->findChild<QComboBox*>();
+        state->setCurrentIndex(state->findData("inspection"));
+        emit state->activated(state->currentIndex());
+        save(dialog);
+        QVERIFY(!QTest::currentTestFailed());
+        QTRY_VERIFY(driver::visibleLabelTexts(page).contains("Tekshiruvda"));
+        QCOMPARE(page->operations().housekeeping().value("state").toString(), "inspection");
+    }
+
     void stayDealPublishedAndWithdrawn() {
         QVERIFY(m_app->openVenue("v-zomin"));
         QJsonObject venue;
