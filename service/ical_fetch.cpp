@@ -45,16 +45,16 @@ bool IcalFetcher::isNonPublic(const QHostAddress& given) {
         address = QHostAddress(v4); // IPv4-mapped IPv6 is judged as IPv4
     }
     if (address.isNull() || address.isLoopback() || address.isMulticast() ||
-        address.isLinkLocal() || address.isBroadcast() ||
-        address == QHostAddress::AnyIPv4 || address == QHostAddress::AnyIPv6) {
+        address.isLinkLocal() || address.isBroadcast() || address == QHostAddress::AnyIPv4 ||
+        address == QHostAddress::AnyIPv6) {
         return true;
     }
     static const char* const ranges[] = {
-        "0.0.0.0/8",     "10.0.0.0/8",     "100.64.0.0/10", "127.0.0.0/8",   "169.254.0.0/16",
-        "172.16.0.0/12", "192.0.0.0/24",   "192.0.2.0/24",  "192.168.0.0/16", "198.18.0.0/15",
-        "198.51.100.0/24", "203.0.113.0/24", "224.0.0.0/4", "240.0.0.0/4",   "::/128",
-        "::1/128",       "64:ff9b::/96",   "100::/64",      "2001:db8::/32", "fc00::/7",
-        "fe80::/10",     "fec0::/10",      "ff00::/8",
+        "0.0.0.0/8",       "10.0.0.0/8",     "100.64.0.0/10", "127.0.0.0/8",    "169.254.0.0/16",
+        "172.16.0.0/12",   "192.0.0.0/24",   "192.0.2.0/24",  "192.168.0.0/16", "198.18.0.0/15",
+        "198.51.100.0/24", "203.0.113.0/24", "224.0.0.0/4",   "240.0.0.0/4",    "::/128",
+        "::1/128",         "64:ff9b::/96",   "100::/64",      "2001:db8::/32",  "fc00::/7",
+        "fe80::/10",       "fec0::/10",      "ff00::/8",
     };
     for (const char* range : ranges) {
         const auto subnet = QHostAddress::parseSubnet(QString::fromLatin1(range));
@@ -83,7 +83,8 @@ void IcalFetcher::fetch(const QUrl& url, Done done) {
         if (!self->m_allowPrivate) {
             for (const QHostAddress& address : info.addresses()) {
                 if (isNonPublic(address)) {
-                    done({false, {},
+                    done({false,
+                          {},
                           QStringLiteral("Ichki tarmoq manzillaridagi iCal havolalari qabul "
                                          "qilinmaydi.")});
                     return;

@@ -163,20 +163,20 @@ public:
             const QString name = q.value(2).toString();
             const QString url = q.value(3).toString();
             ++started;
-            m_fetcher->fetch(QUrl(url), [this, roomId, venueId, name,
-                                         url](const IcalFetcher::Result& result) {
-                transact(c.db, [&]() -> ApiResponse {
-                    QSqlQuery still = c.db.run(
-                        QStringLiteral("SELECT url FROM room_channels WHERE room_id = ? AND "
-                                       "name = ? AND online = 1"),
-                        {roomId, name});
-                    if (!still.next() || still.value(0).toString() != url) {
+            m_fetcher->fetch(
+                QUrl(url), [this, roomId, venueId, name, url](const IcalFetcher::Result& result) {
+                    transact(c.db, [&]() -> ApiResponse {
+                        QSqlQuery still = c.db.run(
+                            QStringLiteral("SELECT url FROM room_channels WHERE room_id = ? AND "
+                                           "name = ? AND online = 1"),
+                            {roomId, name});
+                        if (!still.next() || still.value(0).toString() != url) {
+                            return {};
+                        }
+                        applyFetch(venueId, roomId, name, result);
                         return {};
-                    }
-                    applyFetch(venueId, roomId, name, result);
-                    return {};
+                    });
                 });
-            });
         }
         return {{tr("started"), started}};
     }
@@ -213,8 +213,8 @@ private:
 
     QJsonObject snapshot(const RoomRef& room, const QJsonArray& conflicts = {}) {
         QJsonObject out;
-        QSqlQuery d = c.db.run(QStringLiteral("SELECT details FROM rooms WHERE id = ?"),
-                               {room.roomId});
+        QSqlQuery d =
+            c.db.run(QStringLiteral("SELECT details FROM rooms WHERE id = ?"), {room.roomId});
         const QJsonObject details = d.next() ? jsonObject(d.value(0).toString()) : QJsonObject();
         out.insert(tr("housekeeping"), details.value(tr("housekeeping")).toObject());
         out.insert(tr("dateRates"), details.value(tr("dateRates")).toArray());
@@ -237,10 +237,11 @@ private:
             channels.append(channel);
         }
         out.insert(tr("channels"), channels);
-        out.insert(tr("hasExport"),
-                   c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM room_exports WHERE room_id = ?"),
-                               {room.roomId})
-                           .toLongLong() > 0);
+        out.insert(
+            tr("hasExport"),
+            c.db.scalar(QStringLiteral("SELECT COUNT(*) FROM room_exports WHERE room_id = ?"),
+                        {room.roomId})
+                    .toLongLong() > 0);
         if (!conflicts.isEmpty()) {
             out.insert(tr("conflicts"), conflicts);
         }
@@ -253,8 +254,7 @@ private:
     }
 
     ApiResponse housekeeping(const Actor& a, const RoomRef& room, const QJsonObject& body) {
-        static const QStringList states{tr("ready"), tr("dirty"), tr("cleaning"),
-                                        tr("inspection")};
+        static const QStringList states{tr("ready"), tr("dirty"), tr("cleaning"), tr("inspection")};
         const QString state = textField(body, tr("state"));
         if (!states.contains(state)) {
             failValidation(tr("Xona holati noto‘g‘ri."), tr("STATE_INVALID"));
@@ -267,8 +267,7 @@ private:
             failValidation(tr("«expectedAt» maydoni noto‘g‘ri turda."), tr("FIELD_TYPE"));
         }
         QJsonObject details = room.details;
-        const QJsonValue stored =
-            details.value(tr("housekeeping")).toObject().value(tr("at"));
+        const QJsonValue stored = details.value(tr("housekeeping")).toObject().value(tr("at"));
         const QString storedText = stored.isString() ? stored.toString() : QString();
         const QString expectedText = expected.isString() ? expected.toString() : QString();
         if (storedText != expectedText) {
@@ -345,7 +344,8 @@ private:
                    y.value(QStringLiteral("from")).toString();
         });
         if (sorted.size() > kMaxRates) {
-            failValidation(tr("Xonada 100 tadan ortiq sana tarifi bo‘lmasin."), tr("TOO_MANY_RATES"));
+            failValidation(tr("Xonada 100 tadan ortiq sana tarifi bo‘lmasin."),
+                           tr("TOO_MANY_RATES"));
         }
         QJsonArray rates;
         for (const QJsonObject& rate : sorted) {
@@ -407,8 +407,8 @@ private:
                 overlaps = overlaps || !own.calendarBlock;
             }
             if (overlaps) {
-                conflicts.append(QJsonObject{{tr("start"), isoUtc(p.start)},
-                                             {tr("end"), isoUtc(p.end)}});
+                conflicts.append(
+                    QJsonObject{{tr("start"), isoUtc(p.start)}, {tr("end"), isoUtc(p.end)}});
             }
         }
         c.db.run(QStringLiteral("UPDATE room_channels SET period_count = ?, updated_at = ?, "
@@ -545,20 +545,21 @@ private:
         const QString url = q.value(1).toString();
         ApiResponse later;
         later.later = [this, a, room, name, url](auto reply) {
-            m_fetcher->fetch(QUrl(url), [this, a, room, name, url,
-                                         reply](const IcalFetcher::Result& result) {
-                reply(transact(c.db, [&]() -> ApiResponse {
-                    QSqlQuery still = channel(room, name);
-                    if (still.value(1).toString() != url) {
-                        failConflict(tr("Kanal havolasi o‘zgardi. Qayta urinib ko‘ring."),
-                                     tr("CHANNEL_CHANGED"));
-                    }
-                    const QJsonArray conflicts = applyFetch(room.venueId, room.roomId, name, result);
-                    c.accounts.audit(a, room.venueId, tr("room.channel.refresh"), tr("room"),
-                                     room.roomId, {{tr("name"), name}});
-                    return {200, snapshot(room, conflicts)};
-                }));
-            });
+            m_fetcher->fetch(
+                QUrl(url), [this, a, room, name, url, reply](const IcalFetcher::Result& result) {
+                    reply(transact(c.db, [&]() -> ApiResponse {
+                        QSqlQuery still = channel(room, name);
+                        if (still.value(1).toString() != url) {
+                            failConflict(tr("Kanal havolasi o‘zgardi. Qayta urinib ko‘ring."),
+                                         tr("CHANNEL_CHANGED"));
+                        }
+                        const QJsonArray conflicts =
+                            applyFetch(room.venueId, room.roomId, name, result);
+                        c.accounts.audit(a, room.venueId, tr("room.channel.refresh"), tr("room"),
+                                         room.roomId, {{tr("name"), name}});
+                        return {200, snapshot(room, conflicts)};
+                    }));
+                });
         };
         return later;
     }
@@ -602,8 +603,9 @@ void registerRoomOperations(Router& router, DemoHttpServer& server, ServiceConte
                [ops](const ApiRequest& r, const QStringList& args) { return ops->get(r, args); });
     router.add(Method::Patch, QStringLiteral("venues/{}/rooms/{}/operations"),
                [ops](const ApiRequest& r, const QStringList& args) { return ops->patch(r, args); });
-    server.addPage(QStringLiteral("/calendar/"),
-                   [ops](const QHttpServerRequest&, const QString& rest) { return ops->feed(rest); });
+    server.addPage(
+        QStringLiteral("/calendar/"),
+        [ops](const QHttpServerRequest&, const QString& rest) { return ops->feed(rest); });
     if (hooks != nullptr) {
         hooks->addAction(QStringLiteral("ical-sync"), [ops] { return ops->syncAll(); });
     }

@@ -202,6 +202,7 @@ void registerStayDeals(Router& router, ServiceContext& ctx) {
                [deals](const ApiRequest& r, const QStringList& a) { return deals->list(r, a); });
     router.add(Method::Post, QStringLiteral("venues/{}/stay-deals"),
                [deals](const ApiRequest& r, const QStringList& a) { return deals->publish(r, a); });
-    router.add(Method::Delete, QStringLiteral("venues/{}/stay-deals/{}"),
-               [deals](const ApiRequest& r, const QStringList& a) { return deals->withdraw(r, a); });
+    router.add(
+        Method::Delete, QStringLiteral("venues/{}/stay-deals/{}"),
+        [deals](const ApiRequest& r, const QStringList& a) { return deals->withdraw(r, a); });
 }

@@ -220,8 +220,9 @@ IcalFile readIcalFile(const QString& path) {
 
 QString exportLink(const QString& baseAddress, const QString& token) {
     const QUrl base(baseAddress);
-    return base.resolved(QUrl(QStringLiteral("/calendar/") + servicePath::encoded(token) +
-                              QStringLiteral(".ics")))
+    return base
+        .resolved(QUrl(QStringLiteral("/calendar/") + servicePath::encoded(token) +
+                       QStringLiteral(".ics")))
         .toString();
 }
 

@@ -145,9 +145,8 @@ QCoro::Task<> ManagementStayDeals::change(QString method, QJsonObject body, QStr
                 m_root.call(path(), body, method, OwnerMobile::kCallTimeout, dealOrder());
             co_await std::move(sending);
         } else {
-            QCoro::Task<QJsonObject> sending =
-                m_root.call(path() + QLatin1Char('/') + servicePath::encoded(id), std::nullopt,
-                            method);
+            QCoro::Task<QJsonObject> sending = m_root.call(
+                path() + QLatin1Char('/') + servicePath::encoded(id), std::nullopt, method);
             co_await std::move(sending);
         }
     } catch (...) {

@@ -27,7 +27,8 @@ QList<QJsonObject> parseStayServiceLines(const QString& text) {
     if (lines.size() > kMaxStayServices) {
         throw ValidationError(QStringLiteral("20 tagacha xizmat kiriting."));
     }
-    const QString invalid = QStringLiteral("Xizmat nomi va narxini tekshiring. Masalan, Sauna | 50000.");
+    const QString invalid =
+        QStringLiteral("Xizmat nomi va narxini tekshiring. Masalan, Sauna | 50000.");
     QList<QJsonObject> services;
     QSet<QString> seen;
     for (const QString& line : std::as_const(lines)) {

@@ -6,7 +6,6 @@
 #include "calendar/stay_deals.h"
 #include "calendar/stay_service_fields.h"
 #include "core/api.h"
-#include "core/api.h"
 
 #include "workspace_fixture.h"
 
@@ -54,14 +53,20 @@ private Q_SLOTS:
         QTest::addColumn<QJsonValue>("state");
         QTest::addColumn<QString>("label");
         QTest::addColumn<QString>("start");
-        QTest::newRow("ready") << QJsonValue("ready") << "Xona tayyor" << "ready";
-        QTest::newRow("dirty") << QJsonValue("dirty") << "Tozalash kerak" << "dirty";
-        QTest::newRow("cleaning") << QJsonValue("cleaning") << "Tozalanmoqda" << "cleaning";
-        QTest::newRow("inspection") << QJsonValue("inspection") << "Tekshiruvda" << "inspection";
-        QTest::newRow("unknown") << QJsonValue("broken") << "Holat belgilanmagan" << "ready";
+        QTest::newRow("ready") << QJsonValue("ready") << "Xona tayyor"
+                               << "ready";
+        QTest::newRow("dirty") << QJsonValue("dirty") << "Tozalash kerak"
+                               << "dirty";
+        QTest::newRow("cleaning") << QJsonValue("cleaning") << "Tozalanmoqda"
+                                  << "cleaning";
+        QTest::newRow("inspection") << QJsonValue("inspection") << "Tekshiruvda"
+                                    << "inspection";
+        QTest::newRow("unknown") << QJsonValue("broken") << "Holat belgilanmagan"
+                                 << "ready";
         QTest::newRow("missing") << QJsonValue(QJsonValue::Undefined) << "Holat belgilanmagan"
                                  << "ready";
-        QTest::newRow("number") << QJsonValue(3) << "Holat belgilanmagan" << "ready";
+        QTest::newRow("number") << QJsonValue(3) << "Holat belgilanmagan"
+                                << "ready";
     }
     void readiness() {
         QFETCH(QJsonValue, state);
@@ -79,7 +84,8 @@ private Q_SLOTS:
         const QJsonObject withAt{{"state", "dirty"}, {"at", "2026-03-01T07:00:00.123Z"}};
         const QJsonObject body = housekeepingBody("cleaning", withAt);
         QCOMPARE(QString::fromUtf8(api::encodeBody(body, housekeepingOrder())),
-                 j("{'action':'housekeeping','state':'cleaning','expectedAt':'2026-03-01T07:00:00.123Z'}"));
+                 j("{'action':'housekeeping','state':'cleaning','expectedAt':'2026-03-01T07:00:00."
+                   "123Z'}"));
         const QJsonObject without = housekeepingBody("ready", {});
         QVERIFY(without.value("expectedAt").isNull());
         QVERIFY(without.contains("expectedAt"));
@@ -143,11 +149,12 @@ private Q_SLOTS:
     }
 
     void rateRows() {
-        QCOMPARE(rateRow({{"from", "2026-03-01"}, {"to", "2026-03-03"}, {"price", "1500000"}},
-                         "so‘m")
-                     .subtitle,
-                 "1 500 000 so‘m");
-        const Row row = rateRow({{"from", "2026-03-01"}, {"to", "2026-03-03"}, {"price", "x"}}, "so‘m");
+        QCOMPARE(
+            rateRow({{"from", "2026-03-01"}, {"to", "2026-03-03"}, {"price", "1500000"}}, "so‘m")
+                .subtitle,
+            "1 500 000 so‘m");
+        const Row row =
+            rateRow({{"from", "2026-03-01"}, {"to", "2026-03-03"}, {"price", "x"}}, "so‘m");
         QCOMPARE(row.title, "2026-03-01 – 2026-03-03");
         QCOMPARE(row.subtitle, "0 so‘m");
     }
@@ -155,15 +162,17 @@ private Q_SLOTS:
     void channelRows_data() {
         QTest::addColumn<QJsonObject>("channel");
         QTest::addColumn<QString>("subtitle");
-        QTest::newRow("count as text")
-            << QJsonObject{{"name", "Airbnb"}, {"count", "4"}, {"online", true},
-                           {"updatedAt", "2026-03-01T07:00:00Z"}}
-            << "4 · Band · 01.03.2026 · 12:00 · Avtomatik";
+        QTest::newRow("count as text") << QJsonObject{{"name", "Airbnb"},
+                                                      {"count", "4"},
+                                                      {"online", true},
+                                                      {"updatedAt", "2026-03-01T07:00:00Z"}}
+                                       << "4 · Band · 01.03.2026 · 12:00 · Avtomatik";
         QTest::newRow("missing count") << QJsonObject{{"name", "Fayl"}} << "0 · Band · — · Qo‘lda";
-        QTest::newRow("failed")
-            << QJsonObject{{"name", "Booking.com"}, {"count", 2}, {"online", true},
-                           {"syncFailedAt", "2026-03-01T07:00:00Z"}}
-            << "2 · Band · — · Avtomatik · Oxirgi yangilanish amalga oshmadi.";
+        QTest::newRow("failed") << QJsonObject{{"name", "Booking.com"},
+                                               {"count", 2},
+                                               {"online", true},
+                                               {"syncFailedAt", "2026-03-01T07:00:00Z"}}
+                                << "2 · Band · — · Avtomatik · Oxirgi yangilanish amalga oshmadi.";
     }
     void channelRows() {
         QFETCH(QJsonObject, channel);
@@ -176,10 +185,12 @@ private Q_SLOTS:
     void channelBodies() {
         QCOMPARE(QString::fromUtf8(api::encodeBody(
                      connectBody("booking", "  https://example.com/a.ics "), connectOrder())),
-                 j("{'action':'connect','provider':'booking','name':'Booking.com','url':'https://example.com/a.ics'}"));
-        QCOMPARE(validationMessage([] { importBody("Fayl", std::nullopt); }), "iCal faylini tanlang");
-        QCOMPARE(QString::fromUtf8(api::encodeBody(importBody(" Fayl ", QString("BEGIN")),
-                                                   importOrder())),
+                 j("{'action':'connect','provider':'booking','name':'Booking.com','url':'https://"
+                   "example.com/a.ics'}"));
+        QCOMPARE(validationMessage([] { importBody("Fayl", std::nullopt); }),
+                 "iCal faylini tanlang");
+        QCOMPARE(QString::fromUtf8(
+                     api::encodeBody(importBody(" Fayl ", QString("BEGIN")), importOrder())),
                  j("{'action':'import','name':'Fayl','ics':'BEGIN'}"));
         QCOMPARE(channelBody("unlink", "Airbnb"),
                  (QJsonObject{{"action", "unlink"}, {"name", "Airbnb"}}));
@@ -222,7 +233,8 @@ private Q_SLOTS:
         const IcalFile large = readIcalFile(writeFile(dir, "large.ics", exact + 'x'));
         QCOMPARE(large.notice, "iCal fayl hajmi 1 MB dan oshmasin.");
 
-        const IcalFile latin1 = readIcalFile(writeFile(dir, "latin.ics", head + "SUMMARY:Caf\xe9\r\n"));
+        const IcalFile latin1 =
+            readIcalFile(writeFile(dir, "latin.ics", head + "SUMMARY:Caf\xe9\r\n"));
         QCOMPARE(latin1.notice, "iCal fayl UTF-8 matn emas.");
 
         const IcalFile utf8 = readIcalFile(
@@ -235,7 +247,8 @@ private Q_SLOTS:
     }
 
     void exportAndConflicts() {
-        QCOMPARE(exportLink("http://127.0.0.1:8765", "ab12"), "http://127.0.0.1:8765/calendar/ab12.ics");
+        QCOMPARE(exportLink("http://127.0.0.1:8765", "ab12"),
+                 "http://127.0.0.1:8765/calendar/ab12.ics");
         QCOMPARE(exportLink("https://api.yolvora.uz/", "ab12"),
                  "https://api.yolvora.uz/calendar/ab12.ics");
         QCOMPARE(exportToken({{"exportToken", "t"}}), std::optional<QString>("t"));
@@ -254,17 +267,32 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QString>("parsed"); // compact JSON of the list
-        QTest::newRow("grouped price") << "Sauna | 50 000" << ""
-                                       << j("[{'name':'Sauna','price':50000}]");
-        QTest::newRow("three pieces") << "Sauna|50000|x" << "check" << "";
-        QTest::newRow("no price") << "Sauna" << "check" << "";
-        QTest::newRow("same name") << "Sauna | 1\nsauna | 2" << "check" << "";
-        QTest::newRow("negative") << "Sauna | -1" << "check" << "";
-        QTest::newRow("too dear") << "Sauna | 1000000001" << "check" << "";
-        QTest::newRow("empty name") << " | 5" << "check" << "";
-        QTest::newRow("long name") << QString(81, 'a') + " | 5" << "check" << "";
-        QTest::newRow("blank lines") << "\r\n  Sauna | 0 \r\n\r\nBasseyn|1000000000\n" << ""
-                                     << j("[{'name':'Sauna','price':0},{'name':'Basseyn','price':1000000000}]");
+        QTest::newRow("grouped price") << "Sauna | 50 000"
+                                       << "" << j("[{'name':'Sauna','price':50000}]");
+        QTest::newRow("three pieces") << "Sauna|50000|x"
+                                      << "check"
+                                      << "";
+        QTest::newRow("no price") << "Sauna"
+                                  << "check"
+                                  << "";
+        QTest::newRow("same name") << "Sauna | 1\nsauna | 2"
+                                   << "check"
+                                   << "";
+        QTest::newRow("negative") << "Sauna | -1"
+                                  << "check"
+                                  << "";
+        QTest::newRow("too dear") << "Sauna | 1000000001"
+                                  << "check"
+                                  << "";
+        QTest::newRow("empty name") << " | 5"
+                                    << "check"
+                                    << "";
+        QTest::newRow("long name") << QString(81, 'a') + " | 5"
+                                   << "check"
+                                   << "";
+        QTest::newRow("blank lines")
+            << "\r\n  Sauna | 0 \r\n\r\nBasseyn|1000000000\n"
+            << "" << j("[{'name':'Sauna','price':0},{'name':'Basseyn','price':1000000000}]");
         QString twenty, twentyOne;
         for (int i = 1; i <= 21; ++i) {
             const QString line = QStringLiteral("Xizmat %1 | %1\n\n").arg(i);
@@ -273,9 +301,13 @@ private Q_SLOTS:
             }
             twentyOne += line;
         }
-        QTest::newRow("twenty") << twenty << "" << "20";
-        QTest::newRow("twenty-one") << twentyOne << "20" << "";
-        QTest::newRow("empty") << "" << "" << "[]";
+        QTest::newRow("twenty") << twenty << ""
+                                << "20";
+        QTest::newRow("twenty-one") << twentyOne << "20"
+                                    << "";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "[]";
     }
     void stayServices() {
         QFETCH(QString, text);
@@ -284,8 +316,8 @@ private Q_SLOTS:
         if (!failure.isEmpty()) {
             const QString message = validationMessage([&] { parseStayServiceLines(text); });
             QCOMPARE(message, failure == "20" ? QString("20 tagacha xizmat kiriting.")
-                                             : QString("Xizmat nomi va narxini tekshiring. "
-                                                       "Masalan, Sauna | 50000."));
+                                              : QString("Xizmat nomi va narxini tekshiring. "
+                                                        "Masalan, Sauna | 50000."));
             return;
         }
         const QList<QJsonObject> services = parseStayServiceLines(text);
@@ -316,15 +348,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("nights");
         QTest::addColumn<QString>("percent");
         QTest::addColumn<QString>("body"); // "" when refused
-        QTest::newRow("nights 15") << "dacha" << true << "15" << "20" << "";
-        QTest::newRow("nights 0") << "dacha" << true << "0" << "20" << "";
-        QTest::newRow("percent 9") << "dacha" << true << "1" << "9" << "";
-        QTest::newRow("percent 51") << "dacha" << true << "1" << "51" << "";
-        QTest::newRow("not a number") << "dacha" << true << "" << "20" << "";
-        QTest::newRow("percent 50") << "dacha" << true << "14" << "50"
-                                    << j("{'from':'2026-03-02','nights':14,'percent':50}");
-        QTest::newRow("resort without rooms") << "resort" << false << "1" << "20" << "";
-        QTest::newRow("resort") << "resort" << true << "2" << "10"
+        QTest::newRow("nights 15") << "dacha" << true << "15"
+                                   << "20"
+                                   << "";
+        QTest::newRow("nights 0") << "dacha" << true << "0"
+                                  << "20"
+                                  << "";
+        QTest::newRow("percent 9") << "dacha" << true << "1"
+                                   << "9"
+                                   << "";
+        QTest::newRow("percent 51") << "dacha" << true << "1"
+                                    << "51"
+                                    << "";
+        QTest::newRow("not a number") << "dacha" << true << ""
+                                      << "20"
+                                      << "";
+        QTest::newRow("percent 50") << "dacha" << true << "14"
+                                    << "50" << j("{'from':'2026-03-02','nights':14,'percent':50}");
+        QTest::newRow("resort without rooms") << "resort" << false << "1"
+                                              << "20"
+                                              << "";
+        QTest::newRow("resort") << "resort" << true << "2"
+                                << "10"
                                 << j("{'from':'2026-03-02','nights':2,'percent':10,'roomId':'r1'}");
     }
     void dealValidation() {
@@ -341,7 +386,8 @@ private Q_SLOTS:
             venue.insert("rooms", QJsonArray{QJsonObject{{"id", "r1"}, {"name", "Xona 1"}},
                                              QJsonObject{{"id", "r2"}, {"name", "Xona 2"}}});
         }
-        ManagementStayDeals deals(*owner.root, venue, QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
+        ManagementStayDeals deals(*owner.root, venue,
+                                  QDateTime(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC));
         QCOMPARE(deals.path(), "venues/v1/stay-deals");
         QCOMPARE(deals.date(), QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC));
         QCOMPARE(deals.firstDay(), QDate(2026, 3, 1));
@@ -354,15 +400,14 @@ private Q_SLOTS:
             return;
         }
         QVERIFY(sent);
-        QCOMPARE(QString::fromUtf8(api::encodeBody(
-                     *sent, {"from", "nights", "percent", "roomId"})),
+        QCOMPARE(QString::fromUtf8(api::encodeBody(*sent, {"from", "nights", "percent", "roomId"})),
                  body);
     }
 
     void dealRows() {
-        const QJsonObject deal{{"id", "d1"},     {"percent", 20},        {"roomName", "Kottej"},
-                               {"start", "2026-03-01T20:00:00Z"}, {"nights", 2},
-                               {"available", true}};
+        const QJsonObject deal{{"id", "d1"},           {"percent", 20},
+                               {"roomName", "Kottej"}, {"start", "2026-03-01T20:00:00Z"},
+                               {"nights", 2},          {"available", true}};
         QCOMPARE(ManagementStayDeals::dealTitle(deal), "−20% · Kottej");
         // 20:00 UTC is already the next day in Tashkent.
         QCOMPARE(ManagementStayDeals::dealSubtitle(deal), "2026-03-02 · 2 kecha · Bo‘sh");

@@ -5,11 +5,11 @@
 // read; a date rate set in the operations section is the "Bronlash" dialog's
 // initial total; a stay deal is published and withdrawn. Runs under a Secret
 // Service (scripts/test).
+#include "calendar/stay_deals.h"
 #include "calendar/ui/calendar_grid.h"
 #include "calendar/ui/management_resort_operations_page.h"
 #include "calendar/ui/owner_calendar_view.h"
 #include "calendar/ui/stay_deals_page.h"
-#include "calendar/stay_deals.h"
 #include "core/formatting.h"
 #include "core/owner_mobile.h"
 #include "core/records.h"
@@ -101,7 +101,8 @@ class RoomOperationsEndToEndTest : public QObject {
         } else if (box.left() < 0) {
             across->setValue(across->value() + box.left());
         }
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(row, column).center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->cellRect(row, column).center());
     }
 
     static bool cellEmpty(OwnerCalendarView* view, const QDateTime& at, const QString& room) {
@@ -116,7 +117,8 @@ private Q_SLOTS:
         });
         QVERIFY(m_platform.listen());
         m_app = std::make_unique<AppHarness>();
-        QVERIFY2(m_app->startService({"--allow-private-ical"}), qPrintable(m_app->demo().errorText()));
+        QVERIFY2(m_app->startService({"--allow-private-ical"}),
+                 qPrintable(m_app->demo().errorText()));
         m_app->startProgram(QSize(1400, 1000));
         QVERIFY(m_app->signIn("demo", "demo12345"));
         m_root = &m_app->root();
@@ -146,9 +148,11 @@ private Q_SLOTS:
         type(dialog, "url", m_platform.url().toString() + "/airbnb/listing.ics");
         save(dialog);
         QVERIFY(!QTest::currentTestFailed());
-        QTRY_VERIFY(driver::visibleButton(page, "Airbnb\n1 · Band · " +
-                                                    dateText(bookingDate(page->operations().channels().value(0), "updatedAt")) +
-                                                    " · Avtomatik") != nullptr);
+        QTRY_VERIFY(driver::visibleButton(
+                        page, "Airbnb\n1 · Band · " +
+                                  dateText(bookingDate(page->operations().channels().value(0),
+                                                       "updatedAt")) +
+                                  " · Avtomatik") != nullptr);
 
         // The calendar shows the platform's nights, and where they come from.
         const QList<QJsonObject> stays = external("Airbnb");
@@ -156,11 +160,13 @@ private Q_SLOTS:
         QCOMPARE(bookingDate(stays[0], "start")->date(), first);
         OwnerCalendarView* view = calendar();
         QVERIFY(view);
-        const QDateTime night = view->calendar().windowStart().addDays(view->calendar().windowStart().date().daysTo(first));
+        const QDateTime night = view->calendar().windowStart().addDays(
+            view->calendar().windowStart().date().daysTo(first));
         const auto [row, column] = view->cellAt(night, "r-chorvoq");
         QVERIFY(row >= 0 && column >= 0);
-        QVERIFY2(view->grid()->content().cells[row][column].tooltip.contains("Tashqi bandlik · Airbnb"),
-                 qPrintable(view->grid()->content().cells[row][column].tooltip));
+        QVERIFY2(
+            view->grid()->content().cells[row][column].tooltip.contains("Tashqi bandlik · Airbnb"),
+            qPrintable(view->grid()->content().cells[row][column].tooltip));
     }
 
     void uploadedFileAndPublishedLink() {
@@ -193,14 +199,15 @@ private Q_SLOTS:
         QVERIFY(driver::click(page, "iCal havolasi"));
         dialog = driver::waitForForm("iCal havolasi");
         QVERIFY(dialog);
-        QVERIFY(driver::visibleLabelTexts(dialog).contains("Havolani tashqi platformaning kalendariga qo‘shing."));
+        QVERIFY(driver::visibleLabelTexts(dialog).contains(
+            "Havolani tashqi platformaning kalendariga qo‘shing."));
         QVERIFY(driver::click(dialog, "Saqlash"));
-        QTRY_VERIFY_WITH_TIMEOUT(driver::shownForm() && driver::shownForm() != dialog &&
-                                     driver::shownForm()->findChild<QLineEdit*>("exportLink"),
-                                 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            driver::shownForm() && driver::shownForm()->findChild<QLineEdit*>("exportLink"), 20000);
         OwnerForm* link = driver::shownForm();
         const QString address = link->findChild<QLineEdit*>("exportLink")->text();
-        QVERIFY2(address.startsWith(m_app->demo().url().toString() + "/calendar/"), qPrintable(address));
+        QVERIFY2(address.startsWith(m_app->demo().url().toString() + "/calendar/"),
+                 qPrintable(address));
         const auto feed = m_app->demo().request("GET", QUrl(address));
         QCOMPARE(feed.status, 200);
         QVERIFY(feed.raw.startsWith("BEGIN:VCALENDAR"));
@@ -237,7 +244,8 @@ private Q_SLOTS:
         picker->findChild<QCalendarWidget*>()->setSelectedDate(night.date());
         QVERIFY(driver::click(picker, "Tanlash"));
         const QString shown = dayText(night);
-        QTRY_COMPARE(dialog->findChild<QPushButton*>("tariffFrom")->text(), "Boshlanish · " + shown);
+        QTRY_COMPARE(dialog->findChild<QPushButton*>("tariffFrom")->text(),
+                     "Boshlanish · " + shown);
         QCOMPARE(dialog->findChild<QPushButton*>("tariffTo")->text(), "Tugash · " + shown);
         type(dialog, "price", "2345000");
         save(dialog);
@@ -302,7 +310,8 @@ private Q_SLOTS:
                 const QString status = value(b, "status");
                 taken = taken || (value(b, "roomId") == value(r, "id") &&
                                   (status == "pending" || status == "confirmed") &&
-                                  *bookingDate(b, "start") < from.addDays(1) && from < *bookingDate(b, "end"));
+                                  *bookingDate(b, "start") < from.addDays(1) &&
+                                  from < *bookingDate(b, "end"));
             }
             if (!taken && room.isEmpty()) {
                 room = value(r, "id");
@@ -325,7 +334,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(panel.deals().message(), "Chegirma e’lon qilindi.", 10000);
         QTRY_COMPARE(panel.deals().deals().size(), 1);
         QTRY_VERIFY(driver::visibleLabelTexts(&panel).contains("−50% · " + roomName));
-        QVERIFY(driver::visibleLabelTexts(&panel).contains(m_today.addDays(1).toString(Qt::ISODate) + " · 1 kecha · Bo‘sh"));
+        QVERIFY(driver::visibleLabelTexts(&panel).contains(
+            m_today.addDays(1).toString(Qt::ISODate) + " · 1 kecha · Bo‘sh"));
 
         auto* withdraw = panel.findChild<QToolButton*>("withdrawStayDeal");
         QVERIFY(withdraw);

@@ -87,8 +87,7 @@ QStringList nameOrder() {
 }
 
 QString dayButtonText(OwnerMobile& root, const QString& label, const QDate& day) {
-    return root.t(label) + QStringLiteral(" · ") +
-           dayText(QDateTime(day, QTime(0, 0), Qt::UTC));
+    return root.t(label) + QStringLiteral(" · ") + dayText(QDateTime(day, QTime(0, 0), Qt::UTC));
 }
 
 } // namespace
@@ -193,7 +192,8 @@ void ResortOperationsPage::rebuildPanels() {
         QString::number(int(m_root.permit(venue, QStringLiteral("booking.manage")))) +
         QString::number(int(m_root.permit(venue, QStringLiteral("price.edit")))) +
         QString::number(int(mayManageChannels(m_root, venue))) +
-        QString::number(int(m_root.busy())) + value(m_operations->chosenRoom(), QStringLiteral("price"));
+        QString::number(int(m_root.busy())) +
+        value(m_operations->chosenRoom(), QStringLiteral("price"));
     if (key == m_panelsKey) {
         return;
     }
@@ -221,14 +221,14 @@ QWidget* ResortOperationsPage::readinessPanel() {
     children.last()->setObjectName(QStringLiteral("readinessState"));
     const QJsonValue at = hk.value(QStringLiteral("at"));
     if (!at.isUndefined() && !at.isNull()) {
-        children << text(dateText(bookingDate(hk, QStringLiteral("at"))), QStringLiteral("message"));
+        children << text(dateText(bookingDate(hk, QStringLiteral("at"))),
+                         QStringLiteral("message"));
         children.last()->setObjectName(QStringLiteral("readinessAt"));
     }
     if (m_root.permit(m_operations->venue(), QStringLiteral("booking.manage"))) {
         QPushButton* button = action(m_root, QStringLiteral("Holatni o‘zgartirish"),
-                                     QStringLiteral("cleaning_services"), [this] {
-                                         [[maybe_unused]] auto changing = housekeeping();
-                                     });
+                                     QStringLiteral("cleaning_services"),
+                                     [this] { [[maybe_unused]] auto changing = housekeeping(); });
         button->setObjectName(QStringLiteral("changeReadiness"));
         children << button;
     }
@@ -306,7 +306,8 @@ QWidget* ResortOperationsPage::channelsPanel() {
                 open = [this, channel] { [[maybe_unused]] auto c = refreshChannel(channel); };
             } else {
                 open = [this, channel] {
-                    [[maybe_unused]] auto c = importCalendar(value(channel, QStringLiteral("name")));
+                    [[maybe_unused]] auto c =
+                        importCalendar(value(channel, QStringLiteral("name")));
                 };
             }
             unlink = new QToolButton();
@@ -327,8 +328,8 @@ QWidget* ResortOperationsPage::channelsPanel() {
 }
 
 QCoro::Task<> ResortOperationsPage::change(QString title, FormBody body,
-                                           std::function<QJsonObject()> makeBody,
-                                           QStringList order, FormOptions options) {
+                                           std::function<QJsonObject()> makeBody, QStringList order,
+                                           FormOptions options) {
     QPointer<ResortOperationsPage> self(this);
     OwnerMobile& root = m_root;
     QPointer<ResortOperations> operations(m_operations);
@@ -400,10 +401,12 @@ QCoro::Task<> ResortOperationsPage::tariff(std::optional<QJsonObject> previous) 
             auto* days = new QWidget();
             auto* row = new QHBoxLayout(days);
             row->setContentsMargins(0, 0, 0, 12);
-            auto* start = new QPushButton(dayButtonText(root, QStringLiteral("Boshlanish"), draft->from), days);
+            auto* start = new QPushButton(
+                dayButtonText(root, QStringLiteral("Boshlanish"), draft->from), days);
             start->setObjectName(QStringLiteral("tariffFrom"));
             start->setProperty("variant", QStringLiteral("outlined"));
-            auto* end = new QPushButton(dayButtonText(root, QStringLiteral("Tugash"), draft->to), days);
+            auto* end =
+                new QPushButton(dayButtonText(root, QStringLiteral("Tugash"), draft->to), days);
             end->setObjectName(QStringLiteral("tariffTo"));
             end->setProperty("variant", QStringLiteral("outlined"));
             QObject::connect(start, &QPushButton::clicked, start, [&root, draft, refresh, start] {
@@ -462,15 +465,14 @@ QCoro::Task<> ResortOperationsPage::connectCalendar() {
                 root, QStringLiteral("Platforma"), *provider, options,
                 [provider](const QString& chosen) { *provider = chosen; }, false);
             platform->setObjectName(QStringLiteral("channelPlatform"));
-            QWidget* url = field(root, *draft, QStringLiteral("url"), QStringLiteral("iCal havolasi"),
-                                 {.keyboard = FieldKeyboard::Url, .secret = true});
+            QWidget* url =
+                field(root, *draft, QStringLiteral("url"), QStringLiteral("iCal havolasi"),
+                      {.keyboard = FieldKeyboard::Url, .secret = true});
             return {platform, url,
                     text(root.t(QStringLiteral("Bandlik har 30 daqiqada tekshiriladi.")),
                          QStringLiteral("message"))};
         },
-        [provider, draft] {
-            return connectBody(*provider, value(*draft, QStringLiteral("url")));
-        },
+        [provider, draft] { return connectBody(*provider, value(*draft, QStringLiteral("url"))); },
         connectOrder());
     co_await std::move(changing);
 }
@@ -527,8 +529,7 @@ QCoro::Task<> ResortOperationsPage::refreshChannel(QJsonObject channel) {
             }
             return items;
         },
-        [name] { return channelBody(QStringLiteral("refresh"), name); },
-        nameOrder());
+        [name] { return channelBody(QStringLiteral("refresh"), name); }, nameOrder());
     co_await std::move(changing);
 }
 
@@ -542,8 +543,7 @@ QCoro::Task<> ResortOperationsPage::unlinkChannel(QJsonObject channel) {
                     text(root.t(QStringLiteral("Bu kanaldan olingan bandliklar olib tashlanadi.")),
                          QStringLiteral("message"))};
         },
-        [name] { return channelBody(QStringLiteral("unlink"), name); },
-        nameOrder());
+        [name] { return channelBody(QStringLiteral("unlink"), name); }, nameOrder());
     co_await std::move(changing);
 }
 
@@ -597,10 +597,10 @@ QCoro::Task<> ResortOperationsPage::showConflicts(QJsonObject answer) {
     QCoro::Task<std::optional<bool>> shown = showForm<bool>(
         root, QStringLiteral("Bandliklar ustma-ust tushdi"),
         [&root, lines](const FormRefresh&) -> QList<QWidget*> {
-            QList<QWidget*> items{text(
-                root.t(QStringLiteral(
-                    "Bor bronlar saqlandi. Ikkala platformadagi sanalarni tekshiring.")),
-                QStringLiteral("message"))};
+            QList<QWidget*> items{
+                text(root.t(QStringLiteral(
+                         "Bor bronlar saqlandi. Ikkala platformadagi sanalarni tekshiring.")),
+                     QStringLiteral("message"))};
             for (const QString& line : lines) {
                 items << text(line);
                 items.last()->setObjectName(QStringLiteral("conflictLine"));

@@ -74,9 +74,8 @@ StayDealsPanel::StayDealsPanel(OwnerMobile& root, const QJsonObject& venue, QWid
     for (const QJsonObject& room : m_deals->rooms()) {
         m_room->addItem(value(room, QStringLiteral("name")), value(room, QStringLiteral("id")));
     }
-    connect(m_room, &QComboBox::activated, this, [this](int index) {
-        m_deals->setRoomId(m_room->itemData(index).toString());
-    });
+    connect(m_room, &QComboBox::activated, this,
+            [this](int index) { m_deals->setRoomId(m_room->itemData(index).toString()); });
     form->addWidget(m_room);
     m_date = new QPushButton(m_form);
     m_date->setObjectName(QStringLiteral("stayDealDate"));

@@ -30,7 +30,8 @@ namespace {
 
 const QJsonObject kSnapshot{
     {"housekeeping", QJsonObject{{"state", "mystery"}, {"at", "2026-03-01T07:00:00Z"}}},
-    {"dateRates", QJsonArray{QJsonObject{{"from", "2026-03-10"}, {"to", "2026-03-12"}, {"price", "900000"}}}},
+    {"dateRates",
+     QJsonArray{QJsonObject{{"from", "2026-03-10"}, {"to", "2026-03-12"}, {"price", "900000"}}}},
     {"channels", QJsonArray{QJsonObject{{"name", "Airbnb"}, {"count", "3"}, {"online", true}},
                             QJsonObject{{"name", "Fayl"}, {"online", false}}}},
     {"hasExport", false}};
@@ -55,16 +56,16 @@ class ResortOperationsPageTest : public QObject {
 
     void start(const Account& account) {
         m_server = std::make_unique<LoopbackServer>();
-        m_server->server().route(
-            "/api/owner/venues/v1/rooms/<arg>/operations",
-            [this](const QString& room, const QHttpServerRequest& r) {
-                if (r.method() == QHttpServerRequest::Method::Patch) {
-                    m_patches.append(QJsonDocument::fromJson(r.body()).object());
-                    return QHttpServerResponse(m_answer);
-                }
-                m_gets.append(room);
-                return QHttpServerResponse(kSnapshot);
-            });
+        m_server->server().route("/api/owner/venues/v1/rooms/<arg>/operations",
+                                 [this](const QString& room, const QHttpServerRequest& r) {
+                                     if (r.method() == QHttpServerRequest::Method::Patch) {
+                                         m_patches.append(
+                                             QJsonDocument::fromJson(r.body()).object());
+                                         return QHttpServerResponse(m_answer);
+                                     }
+                                     m_gets.append(room);
+                                     return QHttpServerResponse(kSnapshot);
+                                 });
         m_server->server().route("/api/owner/dashboard", [this](const QHttpServerRequest&) {
             return QHttpServerResponse(m_dashboard);
         });
@@ -109,7 +110,8 @@ private Q_SLOTS:
         QTest::newRow("owner") << false << QStringList() << true << true << true;
         QTest::newRow("reader") << true << QStringList{"booking.read"} << false << false << false;
         QTest::newRow("no establishment.edit")
-            << true << QStringList{"booking.read", "booking.manage", "price.edit"} << true << true << false;
+            << true << QStringList{"booking.read", "booking.manage", "price.edit"} << true << true
+            << false;
         QTest::newRow("no booking.manage")
             << true << QStringList{"booking.read", "establishment.edit"} << false << false << false;
     }
@@ -137,8 +139,9 @@ private Q_SLOTS:
             QCOMPARE(find(name) != nullptr, channels);
         }
         // The rows are there either way, with their counts.
-        const QStringList texts = driver::visibleLabelTexts(m_page.get()) +
-                                  QStringList{channels ? find<QPushButton>("channel0Open")->text() : QString()};
+        const QStringList texts =
+            driver::visibleLabelTexts(m_page.get()) +
+            QStringList{channels ? find<QPushButton>("channel0Open")->text() : QString()};
         QVERIFY(texts.join('\n').contains("3 · Band · — · Avtomatik"));
         QVERIFY(texts.join('\n').contains("0 · Band · — · Qo‘lda") ||
                 (channels && find<QPushButton>("channel1Open")->text().contains("0 · Band")));
@@ -167,7 +170,8 @@ private Q_SLOTS:
         account.venueExtra = venueRooms();
         start(account);
         m_answer = kSnapshot;
-        m_answer.insert("housekeeping", QJsonObject{{"state", "dirty"}, {"at", "2026-03-02T07:00:00Z"}});
+        m_answer.insert("housekeeping",
+                        QJsonObject{{"state", "dirty"}, {"at", "2026-03-02T07:00:00Z"}});
         QVERIFY(driver::click(m_page.get(), "Holatni o‘zgartirish"));
         OwnerForm* form = driver::waitForForm("Xona tayyorligi");
         QVERIFY(form);
@@ -177,7 +181,8 @@ private Q_SLOTS:
         emit combo->activated(2);
         QVERIFY(driver::click(form, "Saqlash"));
         QTRY_COMPARE(m_patches.size(), 1);
-        QCOMPARE(m_patches[0], (QJsonObject{{"action", "housekeeping"}, {"state", "cleaning"},
+        QCOMPARE(m_patches[0], (QJsonObject{{"action", "housekeeping"},
+                                            {"state", "cleaning"},
                                             {"expectedAt", "2026-03-01T07:00:00Z"}}));
         // The answer is shown without a new GET.
         QTRY_COMPARE(find<QLabel>("readinessState")->text(), "Tozalash kerak");
@@ -201,8 +206,10 @@ private Q_SLOTS:
         QTRY_VERIFY(!form->findChild<QLineEdit*>("price")->isEnabled());
         QVERIFY(driver::click(form, "Saqlash"));
         QTRY_COMPARE(m_patches.size(), 1);
-        QCOMPARE(m_patches[0], (QJsonObject{{"action", "tariff"}, {"from", "2026-03-10"},
-                                            {"to", "2026-03-12"}, {"price", QJsonValue::Null}}));
+        QCOMPARE(m_patches[0], (QJsonObject{{"action", "tariff"},
+                                            {"from", "2026-03-10"},
+                                            {"to", "2026-03-12"},
+                                            {"price", QJsonValue::Null}}));
         QTRY_VERIFY(driver::shownForm() == nullptr);
 
         // A new rate starts at the room's price; an empty price is refused in the dialog.
@@ -262,7 +269,8 @@ private Q_SLOTS:
                                                             {"end", "2026-03-03T07:00:00Z"}}});
         QVERIFY(driver::click(form, "Saqlash"));
         QTRY_COMPARE(m_patches.size(), 1);
-        QCOMPARE(m_patches[0], (QJsonObject{{"action", "import"}, {"name", "Fayl"},
+        QCOMPARE(m_patches[0], (QJsonObject{{"action", "import"},
+                                            {"name", "Fayl"},
                                             {"ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n"}}));
 
         // The link first, then the conflicts.
@@ -271,13 +279,15 @@ private Q_SLOTS:
         QCOMPARE(link->findChild<QLineEdit*>("exportLink")->text(),
                  m_server->url().toString() + "/calendar/abc123.ics");
         QVERIFY(driver::click(link, "Nusxa olish"));
-        QCOMPARE(QGuiApplication::clipboard()->text(), m_server->url().toString() + "/calendar/abc123.ics");
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 m_server->url().toString() + "/calendar/abc123.ics");
         QCOMPARE(notices.last().first().toString(), "Nusxa olindi");
         QVERIFY(driver::shownForm() == link);
         QVERIFY(driver::click(link, "Yopish"));
         OwnerForm* conflicts = driver::waitForForm("Bandliklar ustma-ust tushdi");
         QVERIFY(conflicts);
-        QVERIFY(driver::visibleLabelTexts(conflicts).contains("01.03.2026 · 12:00 – 03.03.2026 · 12:00"));
+        QVERIFY(driver::visibleLabelTexts(conflicts).contains(
+            "01.03.2026 · 12:00 – 03.03.2026 · 12:00"));
         QVERIFY(driver::click(conflicts, "Yopish"));
         ResortOperationsPage::setFileChooser([](QWidget*) { return QString(); });
     }

@@ -31,16 +31,20 @@ class StayDealsPageTest : public QObject {
 
     std::unique_ptr<StayDealsPanel> panel(const QString& type, bool rooms) {
         m_server = std::make_unique<LoopbackServer>();
-        m_server->server().route("/api/owner/venues/v1/stay-deals", [this](const QHttpServerRequest& r) {
-            if (r.method() == QHttpServerRequest::Method::Post) {
-                m_sent.append({"POST", QJsonDocument::fromJson(r.body()).object()});
-                m_deals.append(QJsonObject{{"id", "d1"}, {"percent", 30}, {"roomName", "Kottej"},
-                                           {"start", "2026-03-02T07:00:00Z"}, {"nights", 2},
-                                           {"available", true}});
-                return QHttpServerResponse(QJsonObject{{"id", "d1"}});
-            }
-            return QHttpServerResponse(QJsonObject{{"enabled", m_enabled}, {"deals", m_deals}});
-        });
+        m_server->server().route(
+            "/api/owner/venues/v1/stay-deals", [this](const QHttpServerRequest& r) {
+                if (r.method() == QHttpServerRequest::Method::Post) {
+                    m_sent.append({"POST", QJsonDocument::fromJson(r.body()).object()});
+                    m_deals.append(QJsonObject{{"id", "d1"},
+                                               {"percent", 30},
+                                               {"roomName", "Kottej"},
+                                               {"start", "2026-03-02T07:00:00Z"},
+                                               {"nights", 2},
+                                               {"available", true}});
+                    return QHttpServerResponse(QJsonObject{{"id", "d1"}});
+                }
+                return QHttpServerResponse(QJsonObject{{"enabled", m_enabled}, {"deals", m_deals}});
+            });
         m_server->server().route("/api/owner/venues/v1/stay-deals/<arg>",
                                  [this](const QString& id, const QHttpServerRequest&) {
                                      m_sent.append({"DELETE " + id, {}});
@@ -93,7 +97,8 @@ private Q_SLOTS:
         QVERIFY(driver::type(shown.get(), "Kechalar", "15"));
         QVERIFY(driver::click(shown.get(), "Chegirmani e’lon qilish"));
         QCOMPARE(shown->deals().message(), "1–14 kecha va 10–50% chegirmani kiriting.");
-        QVERIFY(driver::visibleLabelTexts(shown.get()).contains("1–14 kecha va 10–50% chegirmani kiriting."));
+        QVERIFY(driver::visibleLabelTexts(shown.get())
+                    .contains("1–14 kecha va 10–50% chegirmani kiriting."));
         QVERIFY(m_sent.isEmpty());
 
         QVERIFY(driver::type(shown.get(), "Kechalar", "2"));
@@ -109,7 +114,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!shown->deals().busy());
         QCOMPARE(m_sent.size(), 1);
         const QString day = shown->deals().day(shown->deals().date());
-        QCOMPARE(m_sent[0].second, (QJsonObject{{"from", day}, {"nights", 2}, {"percent", 30}, {"roomId", "r2"}}));
+        QCOMPARE(m_sent[0].second,
+                 (QJsonObject{{"from", day}, {"nights", 2}, {"percent", 30}, {"roomId", "r2"}}));
         QTRY_VERIFY(driver::visibleLabelTexts(shown.get()).contains("−30% · Kottej"));
         QVERIFY(driver::visibleLabelTexts(shown.get()).contains("2026-03-02 · 2 kecha · Bo‘sh"));
 
@@ -141,7 +147,8 @@ private Q_SLOTS:
         auto shown = panel("resort", false);
         QVERIFY(shown);
         QTRY_VERIFY(!shown->deals().loading());
-        QVERIFY(driver::visibleLabelTexts(shown.get()).contains("Bu yo‘nalishda chegirmalar hali yoqilmagan."));
+        QVERIFY(driver::visibleLabelTexts(shown.get())
+                    .contains("Bu yo‘nalishda chegirmalar hali yoqilmagan."));
         QVERIFY(!driver::visibleButton(shown.get(), "Chegirmani e’lon qilish"));
     }
 };
