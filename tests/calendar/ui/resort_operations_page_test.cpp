@@ -211,6 +211,8 @@ private Q_SLOTS:
                                             {"to", "2026-03-12"},
                                             {"price", QJsonValue::Null}}));
         QTRY_VERIFY(driver::shownForm() == nullptr);
+        // The reload after the change ends before the page takes new actions.
+        QTRY_VERIFY(!m_fixture->root->busy());
 
         // A new rate starts at the room's price; an empty price is refused in the dialog.
         QVERIFY(driver::click(m_page.get(), "Tarif qo‘shish"));
