@@ -310,6 +310,7 @@ void ResortOperations::selectRoom(const QString& roomId) {
 QCoro::Task<> ResortOperations::fetch() {
     const quint64 generation = ++m_generation;
     const QString room = chosen();
+    m_fetchedFor = room;
     if (room.isEmpty()) {
         m_snapshot = {};
         m_failure.clear();

@@ -133,6 +133,8 @@ public:
     bool hasExport() const;
 
     void selectRoom(const QString& roomId);
+    // The room the snapshot was last asked for.
+    QString fetchedFor() const { return m_fetchedFor; }
     // GET of the snapshot (an empty one at once without a room). An answer
     // that comes after a newer request was started is dropped.
     QCoro::Task<> fetch();
@@ -151,4 +153,5 @@ private:
     QString m_failure;
     QJsonObject m_snapshot;
     quint64 m_generation = 0;
+    QString m_fetchedFor;
 };

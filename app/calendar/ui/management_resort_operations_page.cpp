@@ -144,6 +144,7 @@ ResortOperationsPage::ResortOperationsPage(OwnerMobile& root, QWidget* parent)
     connect(m_operations, &ResortOperations::changed, this, &ResortOperationsPage::refresh);
     connect(&m_root, &OwnerMobile::changed, this, &ResortOperationsPage::refresh);
     refresh();
+    m_fetchedOnce = true;
     [[maybe_unused]] auto loading = m_operations->fetch();
 }
 
@@ -172,6 +173,11 @@ void ResortOperationsPage::refresh() {
                           return field;
                       });
 
+    // A new dashboard may have taken the shown room away.
+    if (m_fetchedOnce && chosen != m_operations->fetchedFor()) {
+        [[maybe_unused]] auto loading = m_operations->fetch();
+        return;
+    }
     const ResortOperations::Load load = m_operations->load();
     m_progress->setVisible(!noRooms && load == ResortOperations::Load::Pending);
     m_failureBox->setVisible(!noRooms && load == ResortOperations::Load::Failed);

@@ -74,4 +74,5 @@ private:
     QWidget* m_panels = nullptr;
     QVBoxLayout* m_panelsLayout = nullptr;
     QString m_panelsKey;
+    bool m_fetchedOnce = false;
 };

@@ -162,6 +162,12 @@ private Q_SLOTS:
         QTRY_COMPARE(m_gets, (QStringList{"r1", "r2"}));
         QCOMPARE(m_page->operations().chosen(), "r2");
         QCOMPARE(m_page->operations().endpoint(), "venues/v1/rooms/r2/operations");
+        // A new dashboard without that room shows the first room again.
+        Account without = account;
+        without.venueExtra = {{"rooms", QJsonArray{venueRooms().value("rooms").toArray().first()}}};
+        m_fixture->show(without);
+        QTRY_COMPARE(m_gets, (QStringList{"r1", "r2", "r1"}));
+        QCOMPARE(m_page->operations().chosen(), "r1");
     }
 
     void readinessDialogStartsAtReady() {
