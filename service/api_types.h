@@ -12,6 +12,7 @@
 #include <QUrlQuery>
 
 #include <exception>
+#include <functional>
 #include <optional>
 
 // One request to the owner API, already split and decoded.
@@ -26,8 +27,15 @@ struct ApiRequest {
 };
 
 struct ApiResponse {
+    ApiResponse() = default;
+    ApiResponse(int status_, QJsonObject body_) : status(status_), body(std::move(body_)) {}
+
     int status = 200;
     QJsonObject body;
+    // A handler that must wait for something (a calendar fetched from
+    // another server) answers later: the server calls `later` with the
+    // function that sends the answer, once the handler's transaction ended.
+    std::function<void(std::function<void(const ApiResponse&)>)> later;
 };
 
 // A refusal with an Uzbek message for the person and a machine code.

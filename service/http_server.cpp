@@ -277,6 +277,18 @@ void DemoHttpServer::handleApi(const QHttpServerRequest& request, QTcpSocket* so
             api.body = doc.object();
         }
         const ApiResponse response = runApi(api);
+        if (response.later) {
+            auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+            QPointer<QTcpSocket> alive(socket);
+            response.later([responder, alive](const ApiResponse& done) {
+                if (alive) {
+                    responder->write(QJsonDocument(done.body).toJson(QJsonDocument::Compact),
+                                     "application/json",
+                                     static_cast<QHttpServerResponder::StatusCode>(done.status));
+                }
+            });
+            return;
+        }
         status = response.status;
         body = response.body;
     } catch (const ApiFailure& failure) {

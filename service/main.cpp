@@ -9,9 +9,11 @@
 #include "dashboard.h"
 #include "finance.h"
 #include "http_server.h"
+#include "room_operations.h"
 #include "seed.h"
 #include "sign_in.h"
 #include "staff.h"
+#include "stay_deals.h"
 #include "storage.h"
 #include "test_hooks.h"
 
@@ -96,8 +98,12 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption bookingsOption(
         QStringLiteral("bookings"), QStringLiteral("Add this many generated past bookings."),
         QStringLiteral("count"), QStringLiteral("0"));
-    parser.addOptions(
-        {portOption, dbOption, seedOption, codeLogOption, hooksOption, bookingsOption});
+    const QCommandLineOption privateIcalOption(
+        QStringLiteral("allow-private-ical"),
+        QStringLiteral("Let connected iCal links point to loopback and private addresses "
+                       "(tests serve calendars on 127.0.0.1)."));
+    parser.addOptions({portOption, dbOption, seedOption, codeLogOption, hooksOption,
+                       bookingsOption, privateIcalOption});
     parser.process(app);
 
     if (sodium_init() < 0) {
@@ -181,6 +187,14 @@ int main(int argc, char* argv[]) {
     if (parser.isSet(hooksOption)) {
         hooks = std::make_unique<TestHooks>(clock);
         server.setTestHooks(hooks.get());
+    }
+    try {
+        registerRoomOperations(router, server, ctx, hooks.get(),
+                               parser.isSet(privateIcalOption));
+        registerStayDeals(router, ctx);
+    } catch (const ApiFailure& f) {
+        std::fprintf(stderr, "cannot prepare the room operations: %s\n", qPrintable(f.message()));
+        return 1;
     }
 
     say(QStringLiteral("Yolvora demo service: %1/api/owner/ (database %2)")

@@ -121,6 +121,9 @@ QJsonObject TestHooks::control(const QHttpServerRequest& request, const QString&
         m_faults.prepend(f);
         return {{QStringLiteral("ok"), true}, {QStringLiteral("faults"), m_faults.size()}};
     }
+    if (const auto named = m_actions.constFind(action); named != m_actions.cend() && !isGet) {
+        return (*named)();
+    }
     throw ApiFailure(404, QStringLiteral("So‘ralgan manzil topilmadi."),
                      QStringLiteral("NOT_FOUND"));
 }

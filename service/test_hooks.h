@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QHttpServerRequest>
 #include <QJsonObject>
+#include <QHash>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class Clock;
@@ -31,14 +33,20 @@ QJsonObject junkified(const QJsonObject& body);
 //   POST /test-hooks/reset  drops every fault and gives the clock back
 //   POST /test-hooks/clock  {"now": ISO time or null, "frozen"?: flag}
 //   GET  /test-hooks/clock  the service's present time
+//   POST /test-hooks/<name> an action another part of the service added
 class TestHooks {
 public:
     explicit TestHooks(Clock& clock) : m_clock(clock) {}
 
     std::optional<Fault> take(const QString& method, const QString& path);
     QJsonObject control(const QHttpServerRequest& request, const QString& action);
+    // Serves POST /test-hooks/<name> by running `run`.
+    void addAction(const QString& name, std::function<QJsonObject()> run) {
+        m_actions.insert(name, std::move(run));
+    }
 
 private:
     Clock& m_clock;
     QList<Fault> m_faults;
+    QHash<QString, std::function<QJsonObject()>> m_actions;
 };

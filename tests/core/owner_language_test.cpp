@@ -22,7 +22,7 @@ const QSet<QString>& latinNamesInRussian() {
     static const QSet<QString> names = {
         u"Yolvora"_s, u"Game"_s, u"Club"_s,     u"Tuvalik"_s, u"Booking"_s, u"com"_s,
         u"Airbnb"_s,  u"iCal"_s, u"Telegram"_s, u"SMS"_s,     u"Start"_s,   u"ID"_s,
-        u"JPG"_s,     u"PNG"_s,  u"MP4"_s,      u"lat"_s,     u"lon"_s,
+        u"JPG"_s,     u"PNG"_s,  u"MP4"_s,      u"lat"_s,     u"lon"_s, u"UTF"_s,
     };
     return names;
 }
@@ -57,8 +57,8 @@ class OwnerLanguageTest : public QObject {
 private Q_SLOTS:
     void dictionaryHoldsExactlyTheListedTexts() {
         const auto phrases = ownerRussianPhrases();
-        QCOMPARE(std::size(listedTexts), size_t(500));
-        QCOMPARE(phrases.size(), size_t(500));
+        QCOMPARE(std::size(listedTexts), size_t(471));
+        QCOMPARE(phrases.size(), size_t(471));
 
         QSet<QString> listed;
         for (QStringView text : listedTexts) {

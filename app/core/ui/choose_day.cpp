@@ -172,6 +172,27 @@ QCoro::Task<std::optional<DayRange>> chooseDayRange(OwnerMobile& root, std::opti
         const QDate a = calendars[0]->selectedDate();
         const QDate b = calendars[1]->selectedDate();
         chosen = DayRange{std::min(a, b), std::max(a, b)};
+
+QCoro::Task<std::optional<QDate>> chooseDayBetween(OwnerMobile& root, QDate initial, QDate first,
+                                                   QDate last, QWidget* parent) {
+    auto* calendar = new QCalendarWidget();
+    calendar->setObjectName(QStringLiteral("dayCalendar"));
+    calendar->setLocale(root.language() == QLatin1String("ru")
+                            ? QLocale(QLocale::Russian)
+                            : QLocale(QLocale::Uzbek, QLocale::LatinScript, QLocale::Uzbekistan));
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setMinimumDate(first);
+    calendar->setMaximumDate(last);
+    calendar->setSelectedDate(qBound(first, initial, last));
+    calendar->setGridVisible(false);
+    QPointer<QDialog> dialog = pickerDialog(root, parent, QStringLiteral("dayChooser"), calendar);
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    QPointer<QCalendarWidget> picker(calendar);
+
+    const bool accepted = co_await awaitPicker(root, dialog);
+    std::optional<QDate> chosen;
+    if (accepted && picker) {
+        chosen = picker->selectedDate();
     }
     delete dialog.data();
     co_return chosen;

@@ -34,6 +34,10 @@ QCoro::Task<std::optional<DayRange>> chooseDayRange(OwnerMobile& root, std::opti
                                                     std::optional<QDate> last, QDate earliest,
                                                     QDate latest, QWidget* parent = nullptr);
 
+// A month calendar at `initial`, bounded to first … last; none when dismissed.
+QCoro::Task<std::optional<QDate>> chooseDayBetween(OwnerMobile& root, QDate initial, QDate first,
+                                                   QDate last, QWidget* parent = nullptr);
+
 // Hours and minutes at `initial`; none when dismissed.
 QCoro::Task<std::optional<QTime>> chooseTime(OwnerMobile& root, QTime initial,
                                              QWidget* parent = nullptr);
