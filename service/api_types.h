@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QUrlQuery>
 
+#include <utility>
+
 #include <exception>
 #include <optional>
 
@@ -26,8 +28,20 @@ struct ApiRequest {
 };
 
 struct ApiResponse {
+    ApiResponse() = default;
+    ApiResponse(int status_, QJsonObject body_) : status(status_), body(std::move(body_)) {}
+    // An answer whose body is already compact JSON text.
+    static ApiResponse text(int status, QByteArray json) {
+        ApiResponse r;
+        r.status = status;
+        r.raw = std::move(json);
+        return r;
+    }
+
     int status = 200;
     QJsonObject body;
+    // The body already written as compact JSON; sent instead of `body` when set.
+    QByteArray raw;
 };
 
 // A refusal with an Uzbek message for the person and a machine code.
