@@ -22,6 +22,9 @@ void registerSections(SectionRegistry& registry) {
 
 AppComposition::AppComposition(OwnerMobile& root) : m_root(root) {
     registerSections(m_sections);
+    for (const auto& [key, prepare] : m_sections.preparers()) {
+        m_root.addDashboardPreparer(key, prepare);
+    }
     m_workspace = std::make_unique<OwnerWorkspace>(m_root, m_sections);
 }
 

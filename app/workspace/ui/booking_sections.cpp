@@ -2,11 +2,13 @@
 
 #include "core/owner_mobile.h"
 #include "shell/section_registry.h"
+#include "workspace/booking_list.h"
 #include "workspace/ui/booking_list_page.h"
 
 using namespace section_rules;
 
 void registerBookingSections(SectionRegistry& registry) {
+    registerBookingIndex(registry);
     const auto listPage = [](const QString& section) {
         return [section](const SectionPageContext& context, QWidget* parent) -> QWidget* {
             return new BookingListPage(context.root, context.workspace, section, parent);
