@@ -79,9 +79,8 @@ QByteArray fetchDashboard(int count) {
     QNetworkAccessManager network;
     const QString base = QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(port);
     const QJsonObject login =
-        QJsonDocument::fromJson(
-            exchange(network, QUrl(base + QStringLiteral("/api/owner/login")), {},
-                     R"({"login":"demo","password":"demo12345"})"))
+        QJsonDocument::fromJson(exchange(network, QUrl(base + QStringLiteral("/api/owner/login")),
+                                         {}, R"({"login":"demo","password":"demo12345"})"))
             .object();
     const QByteArray token = login.value(QStringLiteral("token")).toString().toLatin1();
     const QByteArray dashboard =
@@ -139,9 +138,9 @@ QString busiestVenue(const QByteArray& bytes) {
     for (const QJsonValue& b : d.value(QStringLiteral("bookings")).toArray()) {
         ++counts[b.toObject().value(QStringLiteral("venueId")).toString()];
     }
-    return std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
-               return a.second < b.second;
-           })->first;
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
 }
 
 // The new way, from bytes to the first page, with the event loop running.

@@ -274,8 +274,9 @@ QJsonObject dashboardContent(ServiceContext& ctx, const Actor& actor, const QDat
              digest(QJsonObject{{QStringLiteral("venues"), venues},
                                 {QStringLiteral("categories"), categories}}));
     if (validUntil != nullptr) {
-        *validUntil = next.isValid() ? next : QDateTime::fromMSecsSinceEpoch(
-                                                  std::numeric_limits<qint64>::max() / 2);
+        *validUntil = next.isValid()
+                          ? next
+                          : QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() / 2);
     }
     return d;
 }

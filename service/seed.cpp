@@ -820,7 +820,8 @@ void seedGeneratedBookings(ServiceContext& ctx, int count) {
         "r.venue_id WHERE v.owner_id = (SELECT MIN(id) FROM owners) ORDER BY r.venue_id, r.id"));
     while (q.next()) {
         const QString type = q.value(2).toString();
-        rooms.append({q.value(0).toString(), q.value(1).toString(),
+        rooms.append({q.value(0).toString(),
+                      q.value(1).toString(),
                       type == QLatin1String("dacha") || type == QLatin1String("resort"),
                       q.value(3).toLongLong(),
                       {}});
@@ -829,8 +830,9 @@ void seedGeneratedBookings(ServiceContext& ctx, int count) {
         return;
     }
     QHash<QString, QList<Menu>> menus;
-    QSqlQuery m = ctx.db.run(QStringLiteral("SELECT venue_id, id, name, unit, price FROM menu_items "
-                                            "ORDER BY venue_id, position, id"));
+    QSqlQuery m =
+        ctx.db.run(QStringLiteral("SELECT venue_id, id, name, unit, price FROM menu_items "
+                                  "ORDER BY venue_id, position, id"));
     while (m.next()) {
         menus[m.value(0).toString()].append({m.value(1).toString(), m.value(2).toString(),
                                              m.value(3).toString(), m.value(4).toLongLong()});
@@ -842,12 +844,12 @@ void seedGeneratedBookings(ServiceContext& ctx, int count) {
     // People as the venues meet them: customers of the platform, and the
     // guests the owner enters by hand.
     static const char* const firstNames[] = {
-        "Aziza", "Bobur", "Dilnoza", "Eldor", "Farrux", "Gulnora", "Hasan", "Iroda",
-        "Jasur", "Kamola", "Laziz", "Madina", "Nodir", "Oydin", "Rustam", "Sevara",
-        "Temur", "Umida", "Vohid", "Zarina", "Shoxrux", "Nilufar", "Akmal", "Malika"};
+        "Aziza", "Bobur",  "Dilnoza", "Eldor",  "Farrux",  "Gulnora", "Hasan",  "Iroda",
+        "Jasur", "Kamola", "Laziz",   "Madina", "Nodir",   "Oydin",   "Rustam", "Sevara",
+        "Temur", "Umida",  "Vohid",   "Zarina", "Shoxrux", "Nilufar", "Akmal",  "Malika"};
     static const char* const lastNames[] = {
-        "Karimov", "Yusupova", "Rahimov", "Saidova", "Nazarov", "Ergasheva", "Tursunov",
-        "Qodirova", "Aliyev", "Po‘latova", "Xolmatov", "G‘aniyeva", "Mirzayev", "Sobirova"};
+        "Karimov",  "Yusupova", "Rahimov",   "Saidova",  "Nazarov",   "Ergasheva", "Tursunov",
+        "Qodirova", "Aliyev",   "Po‘latova", "Xolmatov", "G‘aniyeva", "Mirzayev",  "Sobirova"};
     constexpr int kFirst = int(std::size(firstNames));
     constexpr int kLast = int(std::size(lastNames));
     const auto person = [&](int n) {

@@ -5,8 +5,8 @@
 #include "core/records.h"
 #include "core/request_index.h"
 
-#include <QJsonArray>
 #include <QFuture>
+#include <QJsonArray>
 #include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -55,9 +55,9 @@ OwnerMobile::readDashboardAnswer(int status, QByteArray body, std::optional<QJso
                                  QString venueId) {
     const auto preparers = m_preparers;
     const Prepared previous = m_prepared;
-    QFuture<ReadOutcome> reading = QtConcurrent::run(
-        [status, body = std::move(body), before = std::move(before), venueId = std::move(venueId),
-         preparers, previous]() {
+    QFuture<ReadOutcome> reading =
+        QtConcurrent::run([status, body = std::move(body), before = std::move(before),
+                           venueId = std::move(venueId), preparers, previous]() {
             ReadOutcome out;
             try {
                 out.answer.record = api::responseRecord(status, body);

@@ -470,15 +470,15 @@ private Q_SLOTS:
         QSemaphore finish;
         std::atomic<bool> armed = false;
         const QString key = QStringLiteral("test.revision");
-        root.addDashboardPreparer(key, [&](const QJsonObject& dashboard,
-                                           const std::shared_ptr<const void>&) {
-            if (armed) {
-                started.release();
-                finish.acquire();
-            }
-            return std::shared_ptr<const void>(
-                std::make_shared<const QString>(value(dashboard, QStringLiteral("revision"))));
-        });
+        root.addDashboardPreparer(
+            key, [&](const QJsonObject& dashboard, const std::shared_ptr<const void>&) {
+                if (armed) {
+                    started.release();
+                    finish.acquire();
+                }
+                return std::shared_ptr<const void>(
+                    std::make_shared<const QString>(value(dashboard, QStringLiteral("revision"))));
+            });
         const auto prepared = [&root, &key] {
             return *std::static_pointer_cast<const QString>(root.dashboardPrepared(key));
         };
@@ -505,11 +505,10 @@ private Q_SLOTS:
     // A poll answered "unchanged" prepares nothing.
     void unchangedAnswersPrepareNothing() {
         LoopbackServer server;
-        server.server().route(QStringLiteral("/api/owner/dashboard"),
-                              [](const QHttpServerRequest&) {
-                                  return QHttpServerResponse(
-                                      QJsonObject{{QStringLiteral("unchanged"), true}});
-                              });
+        server.server().route(
+            QStringLiteral("/api/owner/dashboard"), [](const QHttpServerRequest&) {
+                return QHttpServerResponse(QJsonObject{{QStringLiteral("unchanged"), true}});
+            });
         QVERIFY(server.listen());
         ServiceAddress address(server.url());
         TestRoot root(*m_platform);

@@ -61,8 +61,8 @@ private Q_SLOTS:
             }
         }
         QVERIFY(!target.isEmpty());
-        const QString token = m_app->demo().signIn(QStringLiteral("demo"),
-                                                    QStringLiteral("demo12345"));
+        const QString token =
+            m_app->demo().signIn(QStringLiteral("demo"), QStringLiteral("demo12345"));
         const auto confirmed = m_app->demo().call(
             "PATCH", QStringLiteral("bookings/") + target + QStringLiteral("/status"),
             {{QStringLiteral("status"), QStringLiteral("confirmed")}}, token);

@@ -15,10 +15,11 @@ private:
     QString owner;
 
     QJsonObject dashboard(const QString& revision = {}) {
-        const auto r = service.call("GET", revision.isEmpty()
-                                               ? QStringLiteral("dashboard")
-                                               : QStringLiteral("dashboard?revision=") + revision,
-                                    {}, owner);
+        const auto r =
+            service.call("GET",
+                         revision.isEmpty() ? QStringLiteral("dashboard")
+                                            : QStringLiteral("dashboard?revision=") + revision,
+                         {}, owner);
         return r.status == 200 ? r.body : QJsonObject{{QStringLiteral("failed"), r.status}};
     }
 
