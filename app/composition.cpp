@@ -40,6 +40,9 @@ void addSubsystemRussianTexts(OwnerMobile& root) {
 AppComposition::AppComposition(OwnerMobile& root) : m_root(root) {
     addSubsystemRussianTexts(m_root);
     registerSections(m_sections);
+    for (const auto& [key, prepare] : m_sections.preparers()) {
+        m_root.addDashboardPreparer(key, prepare);
+    }
     m_workspace = std::make_unique<OwnerWorkspace>(m_root, m_sections);
 }
 

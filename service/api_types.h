@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QUrlQuery>
 
+#include <utility>
+
 #include <exception>
 #include <functional>
 #include <optional>
@@ -29,9 +31,18 @@ struct ApiRequest {
 struct ApiResponse {
     ApiResponse() = default;
     ApiResponse(int status_, QJsonObject body_) : status(status_), body(std::move(body_)) {}
+    // An answer whose body is already compact JSON text.
+    static ApiResponse text(int status, QByteArray json) {
+        ApiResponse r;
+        r.status = status;
+        r.raw = std::move(json);
+        return r;
+    }
 
     int status = 200;
     QJsonObject body;
+    // The body already written as compact JSON; sent instead of `body` when set.
+    QByteArray raw;
     // A handler that must wait for something (a calendar fetched from
     // another server) answers later: the server calls `later` with the
     // function that sends the answer, once the handler's transaction ended.

@@ -262,6 +262,7 @@ void DemoHttpServer::handleApi(const QHttpServerRequest& request, QTcpSocket* so
 
     int status = 200;
     QJsonObject body;
+    QByteArray raw;
     try {
         if (request.body().size() > GuardedTcpServer::kBodyLimit) {
             throw ApiFailure(413, QStringLiteral("So‘rov hajmi 32 MB dan oshmasin."),
@@ -291,6 +292,7 @@ void DemoHttpServer::handleApi(const QHttpServerRequest& request, QTcpSocket* so
         }
         status = response.status;
         body = response.body;
+        raw = response.raw;
     } catch (const ApiFailure& failure) {
         status = failure.status();
         body = failure.body();
@@ -299,7 +301,17 @@ void DemoHttpServer::handleApi(const QHttpServerRequest& request, QTcpSocket* so
         body = ApiFailure(500, QStringLiteral("Ichki xatolik. Qayta urinib ko‘ring.")).body();
     }
     if (fault && fault->mode == QLatin1String("junk")) {
+        if (!raw.isEmpty()) {
+            body = QJsonDocument::fromJson(raw).object();
+            raw.clear();
+        }
         body = junkified(body);
+    }
+    if (!raw.isEmpty()) {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        responder.write(raw, "application/json",
+                        static_cast<QHttpServerResponder::StatusCode>(status));
+        return;
     }
     writeJson(request, socket, status, body);
 }

@@ -10,10 +10,14 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
+#include <QHash>
 #include <QJsonArray>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -893,10 +897,15 @@ void seedDemo(ServiceContext& ctx) {
 
 void seedGeneratedBookings(ServiceContext& ctx, int count) {
     Seeder s(ctx);
+    struct Menu {
+        QString id, name, unit;
+        qint64 price;
+    };
     struct Room {
         QString venue, id;
         bool overnight;
         qint64 price;
+        QList<Menu> menu;
     };
     QList<Room> rooms;
     QSqlQuery q = ctx.db.run(QStringLiteral(
@@ -904,54 +913,135 @@ void seedGeneratedBookings(ServiceContext& ctx, int count) {
         "r.venue_id WHERE v.owner_id = (SELECT MIN(id) FROM owners) ORDER BY r.venue_id, r.id"));
     while (q.next()) {
         const QString type = q.value(2).toString();
-        rooms.append({q.value(0).toString(), q.value(1).toString(),
+        rooms.append({q.value(0).toString(),
+                      q.value(1).toString(),
                       type == QLatin1String("dacha") || type == QLatin1String("resort"),
-                      q.value(3).toLongLong()});
+                      q.value(3).toLongLong(),
+                      {}});
     }
-    QList<qint64> customers;
-    for (int i = 0; i < 40; ++i) {
-        customers.append(
-            s.customer(QStringLiteral("Mijoz %1").arg(i + 1),
-                       QStringLiteral("+99890%1").arg(7000000 + i, 7, 10, QLatin1Char('0'))));
-    }
-    if (rooms.isEmpty()) {
+    if (rooms.isEmpty() || count <= 0) {
         return;
     }
+    QHash<QString, QList<Menu>> menus;
+    QSqlQuery m =
+        ctx.db.run(QStringLiteral("SELECT venue_id, id, name, unit, price FROM menu_items "
+                                  "ORDER BY venue_id, position, id"));
+    while (m.next()) {
+        menus[m.value(0).toString()].append({m.value(1).toString(), m.value(2).toString(),
+                                             m.value(3).toString(), m.value(4).toLongLong()});
+    }
+    for (Room& room : rooms) {
+        room.menu = menus.value(room.venue);
+    }
+
+    // People as the venues meet them: customers of the platform, and the
+    // guests the owner enters by hand.
+    static const char* const firstNames[] = {
+        "Aziza", "Bobur",  "Dilnoza", "Eldor",  "Farrux",  "Gulnora", "Hasan",  "Iroda",
+        "Jasur", "Kamola", "Laziz",   "Madina", "Nodir",   "Oydin",   "Rustam", "Sevara",
+        "Temur", "Umida",  "Vohid",   "Zarina", "Shoxrux", "Nilufar", "Akmal",  "Malika"};
+    static const char* const lastNames[] = {
+        "Karimov",  "Yusupova", "Rahimov",   "Saidova",  "Nazarov",   "Ergasheva", "Tursunov",
+        "Qodirova", "Aliyev",   "Po‘latova", "Xolmatov", "G‘aniyeva", "Mirzayev",  "Sobirova"};
+    constexpr int kFirst = int(std::size(firstNames));
+    constexpr int kLast = int(std::size(lastNames));
+    const auto person = [&](int n) {
+        return std::make_pair(QString::fromUtf8(firstNames[n % kFirst]),
+                              QString::fromUtf8(lastNames[(n / kFirst) % kLast]));
+    };
+    const auto phone = [](int n) {
+        static const char* const codes[] = {"90", "91", "93", "94", "97", "99", "33", "88"};
+        return QStringLiteral("+998%1%2")
+            .arg(QLatin1String(codes[n % 8]))
+            .arg(1000000 + (n * 7919) % 9000000, 7, 10, QLatin1Char('0'));
+    };
+    QList<qint64> customers;
+    for (int i = 0; i < 400; ++i) {
+        const auto [first, last] = person(i * 5);
+        customers.append(s.customer(first + QLatin1Char(' ') + last, phone(i)));
+    }
+    static const char* const channels[] = {"Booking.com", "Airbnb", "Ostrovok"};
+
+    // Each room gets its bookings back to back: a tenth in the coming weeks
+    // (pending and confirmed), the rest in the past, finished in every way.
+    const int perRoom = (count + int(rooms.size()) - 1) / int(rooms.size());
+    const int future = perRoom / 10;
     Transaction tx(ctx.db);
     for (int i = 0; i < count; ++i) {
         const Room& room = rooms[i % rooms.size()];
-        const int slot = i / static_cast<int>(rooms.size());
+        const int slot = i / int(rooms.size());
+        const int perDay = room.overnight ? 1 : 6;
+        // Future slots from ten days ahead, past slots from three days back.
+        const int day = slot < future ? 10 + slot / perDay : -3 - (slot - future) / perDay;
+        const int hour = room.overnight ? 12 : 8 + (slot % perDay) * 2;
         NewBooking b;
         b.venue = room.venue;
         b.room = room.id;
-        b.customer = customers[i % customers.size()];
-        // Finished visits, back to back, ending at least a month ago.
-        if (room.overnight) {
-            b.start = s.at(-30 - slot, 12);
-            b.end = b.start.addDays(1);
-        } else {
-            b.start = s.at(-30 - slot / 7, 8 + (slot % 7) * 2);
-            b.end = b.start.addSecs(2 * 3600);
-        }
+        b.start = s.at(day, hour);
+        b.end = room.overnight ? b.start.addDays(1) : b.start.addSecs(2 * 3600);
+        b.guests = 1 + (i * 7) % 12;
         b.total = room.price;
-        switch (i % 20) {
-        case 0:
-        case 1:
-        case 2:
-            b.status = QStringLiteral("cancelled");
-            b.cancelledAt = b.start.addDays(-1);
-            break;
-        case 3:
-        case 4:
-            b.status = QStringLiteral("rejected");
-            break;
-        case 5:
-            b.noShow = b.start.addSecs(3600);
-            break;
-        default:
-            b.status = QStringLiteral("completed");
-            b.completedAt = b.end.addSecs(6 * 3600);
-            b.completionMethod = QStringLiteral("automatic");
+        const int kind = (i * 13) % 100;
+        if (kind < 3) {
+            // The owner closed the room for a while.
+            b.source = QStringLiteral("owner");
+            b.block = true;
+            b.guests = 0;
+            b.total = 0;
+        } else if (kind < 10) {
+            b.source = QStringLiteral("external");
+            b.channel = QString::fromLatin1(channels[i % 3]);
+        } else if (kind < 25) {
+            const auto [first, last] = person(i);
+            b.source = QStringLiteral("owner");
+            b.manual = {{QStringLiteral("firstName"), first},
+                        {QStringLiteral("lastName"), last},
+                        {QStringLiteral("phone"), phone(i + 400)}};
+        } else {
+            b.customer = customers[i % customers.size()];
+        }
+        if (!b.block && !room.menu.isEmpty() && i % 5 < 2) {
+            for (int k = 0; k <= i % 3; ++k) {
+                const Menu& dish = room.menu[(i + k) % room.menu.size()];
+                b.items.append(item(dish.id, dish.name, 1 + (i + k) % 4, dish.unit, dish.price));
+                b.total += dish.price * (1 + (i + k) % 4);
+            }
+        }
+        const bool guest = !b.block && b.source != QLatin1String("external");
+        if (slot < future) {
+            if (guest && b.source == QLatin1String("customer") && i % 4 == 0) {
+                b.status = QStringLiteral("pending");
+                b.deadline = std::min(b.start, s.now.addDays(2));
+            }
+        } else if (!guest) {
+            // Closed times and channel bookings stay as they were entered.
+        } else {
+            switch (i % 20) {
+            case 0:
+            case 1:
+            case 2:
+                b.status = QStringLiteral("cancelled");
+                b.cancelledAt = b.start.addDays(-1);
+                break;
+            case 3:
+            case 4:
+                b.status = QStringLiteral("rejected");
+                break;
+            case 5:
+                b.noShow = b.start.addSecs(3600);
+                break;
+            case 6:
+                b.status = QStringLiteral("completed");
+                b.checkedIn = b.start;
+                b.checkedOut = b.end;
+                b.completedAt = b.end;
+                b.completionMethod = QStringLiteral("manual");
+                break;
+            default:
+                b.status = QStringLiteral("completed");
+                b.completedAt = b.end.addSecs(6 * 3600);
+                b.completionMethod = QStringLiteral("automatic");
+            }
         }
         s.book(b);
     }

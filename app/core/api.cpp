@@ -404,6 +404,11 @@ QNetworkAccessManager* createServiceNetwork(QObject* parent) {
 }
 
 QCoro::Task<QJsonObject> send(QNetworkAccessManager* network, ServiceRequest request) {
+    const RawAnswer answer = co_await sendRaw(network, std::move(request));
+    co_return responseRecord(answer.status, answer.body);
+}
+
+QCoro::Task<RawAnswer> sendRaw(QNetworkAccessManager* network, ServiceRequest request) {
     checkServiceAddress(request.url);
     if (!isMethodToken(request.method)) {
         throw TransportError(QStringLiteral("invalid request method"));
@@ -455,7 +460,7 @@ QCoro::Task<QJsonObject> send(QNetworkAccessManager* network, ServiceRequest req
     if (!status.isValid() || isTransportFailure(done->error(), status.toInt())) {
         throw TransportError(done->errorString());
     }
-    co_return responseRecord(status.toInt(), exchange.body());
+    co_return RawAnswer{status.toInt(), exchange.body()};
 }
 
 } // namespace api

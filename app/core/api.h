@@ -139,4 +139,13 @@ QNetworkAccessManager* createServiceNetwork(QObject* parent);
 // while the request is in flight, the request fails with TransportError.
 QCoro::Task<QJsonObject> send(QNetworkAccessManager* network, ServiceRequest request);
 
+// A complete answer before it is judged: the HTTP status and the body's bytes.
+struct RawAnswer {
+    int status = 0;
+    QByteArray body;
+};
+// `send` without the judging: the transport failures and the size limit are
+// raised, the body is left for responseRecord (which may run on another thread).
+QCoro::Task<RawAnswer> sendRaw(QNetworkAccessManager* network, ServiceRequest request);
+
 } // namespace api

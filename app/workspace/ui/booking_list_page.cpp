@@ -503,20 +503,34 @@ void BookingListPage::refresh() {
     m_heading->setVisible(reports);
     m_heading->setText(m_root.t(QStringLiteral("Bronlar ro‘yxati")));
 
-    // The index is worked out once per dashboard; a keystroke only compares.
-    const QList<QJsonObject> bookings = m_root.bookings();
-    if (bookings != m_indexed || m_index.size() != bookings.size()) {
-        m_indexed = bookings;
-        m_index = BookingIndex(bookings);
+    // The index comes prepared with the dashboard (off the UI thread); a root
+    // without the preparer has it worked out here, once per dashboard. A
+    // keystroke only compares.
+    // The root keeps the prepared index (and lets it go off this thread).
+    const BookingIndex* index = nullptr;
+    const std::shared_ptr<const DashboardBookingIndex> prepared = preparedBookingIndex(m_root);
+    if (prepared) {
+        static const BookingIndex none;
+        // Only the managed venue's bookings, as the root's `bookings` has them.
+        index = m_root.venues().isEmpty() ? &none : &prepared->venue(m_root.managementVenue());
+        m_indexed.clear();
+        m_index = BookingIndex();
+    } else {
+        const QList<QJsonObject> bookings = m_root.bookings();
+        if (bookings != m_indexed || m_index.size() != bookings.size()) {
+            m_indexed = bookings;
+            m_index = BookingIndex(bookings);
+        }
+        index = &m_index;
     }
     BookingFilter filter = bookingFilter(m_workspace);
     filter.section = m_section;
-    const std::vector<int> positions = m_index.filtered(filter);
+    const std::vector<int> positions = index->filtered(filter);
     m_page = bookingPage(int(positions.size()), m_workspace.pageNumber(), m_workspace.pageSize());
     QList<QJsonObject> rows;
     rows.reserve(m_page.rows);
     for (int i = m_page.first; i < m_page.first + m_page.rows; ++i) {
-        rows.append(m_index.bookings().at(positions.at(std::size_t(i))));
+        rows.append(index->bookings().at(positions.at(std::size_t(i))));
     }
 
     m_split = splitView(m_section, layout.wide, layout.contentWidth);

@@ -4,6 +4,7 @@
 #include "shell/section_registry.h"
 #include "finance/ui/management_demand_radar.h"
 #include "workspace/booking_overview.h"
+#include "workspace/booking_list.h"
 #include "workspace/ui/booking_list_page.h"
 #include "workspace/ui/booking_overview_view.h"
 #include "workspace/ui/report_actions.h"
@@ -12,6 +13,7 @@
 using namespace section_rules;
 
 void registerBookingSections(SectionRegistry& registry) {
+    registerBookingIndex(registry);
     const auto listPage = [](const QString& section) {
         return [section](const SectionPageContext& context, QWidget* parent) -> QWidget* {
             return new BookingListPage(context.root, context.workspace, section, parent);
