@@ -172,6 +172,10 @@ QCoro::Task<std::optional<DayRange>> chooseDayRange(OwnerMobile& root, std::opti
         const QDate a = calendars[0]->selectedDate();
         const QDate b = calendars[1]->selectedDate();
         chosen = DayRange{std::min(a, b), std::max(a, b)};
+    }
+    delete dialog.data();
+    co_return chosen;
+}
 
 QCoro::Task<std::optional<QDate>> chooseDayBetween(OwnerMobile& root, QDate initial, QDate first,
                                                    QDate last, QWidget* parent) {
