@@ -1,4 +1,5 @@
 // The overview's figures, month and dish counts, chart scale and layout rules.
+#include "shell/owner_workspace.h"
 #include "workspace/booking_overview.h"
 
 #include "workspace_fixture.h"
@@ -146,7 +147,9 @@ private Q_SLOTS:
                                     booking("pending", "2026-03-07T10:00:00Z", 2, 1)});
         fixture.root->applyDashboard(dashboard);
         fixture.root->selectManagementVenue("v1");
-        const QList<QJsonObject> kept = reportBookings(*fixture.root, fixture.root->workspace());
+        const SectionRegistry sections;
+        const OwnerWorkspace workspace(*fixture.root, sections);
+        const QList<QJsonObject> kept = reportBookings(*fixture.root, workspace);
         QCOMPARE(kept.size(), 2);
         QCOMPARE(kept.first().value("status").toString(), u"pending"_s); // newest first
     }
