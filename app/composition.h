@@ -11,8 +11,14 @@ class OwnerMobile;
 // Adds the sections of every subsystem; a new section is one line here.
 void registerSections(SectionRegistry& registry);
 
-// What the program adds to a root state: the section registry, the
-// workspace's state, and the venue picker and workspace screens built over them.
+// Adds the Russian texts that each layer keeps in its own folder
+// (`app/<folder>/<folder>_russian_texts.cpp`) to the root; a new table is one
+// line here.
+void addSubsystemRussianTexts(OwnerMobile& root);
+
+// What the program adds to a root state: the Russian texts of every layer,
+// the section registry, the workspace's state, and the venue picker and
+// workspace screens built over them.
 class AppComposition : public RootComposition {
 public:
     explicit AppComposition(OwnerMobile& root);

@@ -18,9 +18,13 @@ namespace {
     std::abort();
 }
 
-bool isLatinWordChar(QChar c) {
+bool isLatinLetter(QChar c) {
     const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'‘';
+    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z');
+}
+
+bool isLatinWordChar(QChar c) {
+    return isLatinLetter(c) || c == u'‘';
 }
 
 // What transliteration may write in place of a Latin word: Latin letters and ‘
@@ -30,11 +34,15 @@ bool mayBeWritten(QChar c) {
     return isLatinWordChar(c) || (u >= 0x0400 && u <= 0x04FF) || u == u' ';
 }
 
-// The characters of `text` that no transliteration touches, in order.
+// The characters of `text` that no transliteration touches, in order: an
+// apostrophe ’ between two Latin letters belongs to the word (the hard sign).
 QString untouched(const QString& text) {
     QString kept;
-    for (QChar c : text) {
-        if (!mayBeWritten(c)) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool insideWord = c == u'’' && i > 0 && i + 1 < text.size() &&
+                                isLatinLetter(text[i - 1]) && isLatinLetter(text[i + 1]);
+        if (!mayBeWritten(c) && !insideWord) {
             kept += c;
         }
     }
@@ -45,6 +53,9 @@ const QSet<QString>& russianSources() {
     static const QSet<QString> sources = [] {
         QSet<QString> built;
         for (const OwnerPhrase& phrase : ownerRussianPhrases()) {
+            built.insert(phrase.uzbek.toString());
+        }
+        for (const OwnerPhrase& phrase : coreRussianTexts()) {
             built.insert(phrase.uzbek.toString());
         }
         return built;

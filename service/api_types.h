@@ -11,7 +11,10 @@
 #include <QStringList>
 #include <QUrlQuery>
 
+#include <utility>
+
 #include <exception>
+#include <functional>
 #include <optional>
 
 // One request to the owner API, already split and decoded.
@@ -26,8 +29,24 @@ struct ApiRequest {
 };
 
 struct ApiResponse {
+    ApiResponse() = default;
+    ApiResponse(int status_, QJsonObject body_) : status(status_), body(std::move(body_)) {}
+    // An answer whose body is already compact JSON text.
+    static ApiResponse text(int status, QByteArray json) {
+        ApiResponse r;
+        r.status = status;
+        r.raw = std::move(json);
+        return r;
+    }
+
     int status = 200;
     QJsonObject body;
+    // The body already written as compact JSON; sent instead of `body` when set.
+    QByteArray raw;
+    // A handler that must wait for something (a calendar fetched from
+    // another server) answers later: the server calls `later` with the
+    // function that sends the answer, once the handler's transaction ended.
+    std::function<void(std::function<void(const ApiResponse&)>)> later;
 };
 
 // A refusal with an Uzbek message for the person and a machine code.

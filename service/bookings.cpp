@@ -476,12 +476,16 @@ public:
                  {id, venueId, roomId, kConfirmed, block, isoUtc(start), isoUtc(end),
                   jsonText(items), note, total, jsonText(manual), customer, requestId,
                   isoUtc(now)});
+        QJsonObject createdDetails{{QStringLiteral("start"), isoUtc(start)},
+                                   {QStringLiteral("end"), isoUtc(end)},
+                                   {QStringLiteral("roomId"), roomId}};
+        if (!block) {
+            createdDetails.insert(QStringLiteral("price"), total);
+        }
         c.accounts.audit(a, venueId,
-                         block ? QStringLiteral("booking.block") : QStringLiteral("booking.create"),
-                         QStringLiteral("booking"), id,
-                         {{QStringLiteral("start"), isoUtc(start)},
-                          {QStringLiteral("end"), isoUtc(end)},
-                          {QStringLiteral("roomId"), roomId}});
+                         block ? QStringLiteral("booking.calendar_blocked")
+                               : QStringLiteral("booking.created"),
+                         QStringLiteral("booking"), id, createdDetails);
         return {201, {{QStringLiteral("id"), id}, {QStringLiteral("booking"), recordFor(a, id)}}};
     }
 
@@ -490,9 +494,9 @@ public:
         if (amount == 0) {
             return;
         }
-        c.db.run(QStringLiteral("INSERT INTO wallet_movements (owner_id, action, at, ref, amount) "
-                                "VALUES (?, ?, ?, ?, ?)"),
-                 {venueOwner(venueId), action, isoUtc(c.clock.now()), ref, amount});
+        c.db.run(QStringLiteral("INSERT INTO wallet_movements (owner_id, action, at, ref, amount, "
+                                "venue_id) VALUES (?, ?, ?, ?, ?, ?)"),
+                 {venueOwner(venueId), action, isoUtc(c.clock.now()), ref, amount, venueId});
     }
 
     // Returns the service fee on a platform booking that is called off.
@@ -598,7 +602,7 @@ public:
         }
         c.db.run(QStringLiteral("UPDATE bookings SET start_at = ?, end_at = ? WHERE id = ?"),
                  {isoUtc(start), isoUtc(end), b.id});
-        c.accounts.audit(a, b.venueId, QStringLiteral("booking.reschedule"),
+        c.accounts.audit(a, b.venueId, QStringLiteral("booking.rescheduled"),
                          QStringLiteral("booking"), b.id,
                          {{QStringLiteral("from"), isoUtc(b.start)},
                           {QStringLiteral("to"), isoUtc(start)},
@@ -622,8 +626,8 @@ public:
         }
         c.db.run(QStringLiteral("UPDATE bookings SET no_show_at = ? WHERE id = ?"),
                  {mark ? QVariant(isoUtc(c.clock.now())) : QVariant(), b.id});
-        c.accounts.audit(a, b.venueId, QStringLiteral("booking.no-show"), QStringLiteral("booking"),
-                         b.id, {{QStringLiteral("noShow"), mark}});
+        c.accounts.audit(a, b.venueId, QStringLiteral("booking.no_show"), QStringLiteral("booking"),
+                         b.id, {{QStringLiteral("marked"), mark}});
         return {200, {{QStringLiteral("booking"), recordFor(a, b.id)}}};
     }
 
@@ -726,7 +730,8 @@ public:
         } else {
             failValidation(QStringLiteral("Noma’lum amal."), QStringLiteral("ACTION_UNKNOWN"));
         }
-        c.accounts.audit(a, b.venueId, QStringLiteral("booking.") + action,
+        details.insert(QStringLiteral("action"), action);
+        c.accounts.audit(a, b.venueId, QStringLiteral("booking.front_desk"),
                          QStringLiteral("booking"), b.id, details);
         return {200, {{QStringLiteral("booking"), recordFor(a, b.id)}}};
     }

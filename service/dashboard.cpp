@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
 
 namespace {
 
@@ -87,8 +89,12 @@ QSet<QString> channelConflicts(const QList<BookingRow>& rows) {
 
 } // namespace
 
-QJsonObject buildDashboard(ServiceContext& ctx, const Actor& actor) {
-    const QDateTime now = ctx.clock.now();
+// The dashboard without its "revision", and the first moment after `now` at
+// which a time-driven part of it (a booking's flags, a venue's policy) could
+// read differently; before that moment, and without a write to the store, the
+// same request gets the same answer.
+QJsonObject dashboardContent(ServiceContext& ctx, const Actor& actor, const QDateTime& now,
+                             QDateTime* validUntil) {
     QJsonObject d;
     QSqlQuery owner = ctx.db.run(
         QStringLiteral("SELECT name, public_id, login, phone, two_factor, booking_alerts, "
@@ -243,8 +249,23 @@ QJsonObject buildDashboard(ServiceContext& ctx, const Actor& actor) {
         return x.start != y.start ? x.start > y.start : x.id < y.id;
     });
     const QSet<QString> conflicts = channelConflicts(rows);
+    QDateTime next;
+    const auto consider = [&next, &now](const QDateTime& t) {
+        if (t.isValid() && t > now && (!next.isValid() || t < next)) {
+            next = t;
+        }
+    };
     QJsonArray bookings;
     for (const BookingRow& b : rows) {
+        consider(b.start);
+        consider(b.end);
+        consider(b.confirmationDeadline);
+        // A time-out stops counting towards the venue's policy after 30 days.
+        consider(b.confirmationDeadline.isValid() ? b.confirmationDeadline.addDays(30)
+                                                  : QDateTime());
+        if (b.start.isValid()) {
+            consider(tashkentMidnightUtc(tashkentDay(b.start)));
+        }
         bookings.append(bookingRecord(b, bookingFlags(b, canManage.value(b.venueId), now),
                                       venueNames.value(b.venueId), roomNames.value(b.roomId),
                                       conflicts.contains(b.id)));
@@ -254,23 +275,72 @@ QJsonObject buildDashboard(ServiceContext& ctx, const Actor& actor) {
     d.insert(QStringLiteral("venueRevision"),
              digest(QJsonObject{{QStringLiteral("venues"), venues},
                                 {QStringLiteral("categories"), categories}}));
+    if (validUntil != nullptr) {
+        *validUntil = next.isValid()
+                          ? next
+                          : QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() / 2);
+    }
+    return d;
+}
+
+namespace {
+
+// One account's dashboard as sent: compact JSON with "revision" last.
+struct DashboardAnswer {
+    QByteArray bytes;
+    QString revision;
+    qint64 changes = -1; // the store's write count it was built at
+    QDateTime builtAt;
+    QDateTime validUntil;
+};
+
+DashboardAnswer answerOf(const QJsonObject& content) {
     // The revision is a digest of everything else, so it changes exactly when
     // something the client would show changes (time-driven flags included).
-    d.insert(QStringLiteral("revision"), digest(d));
+    const QByteArray text = QJsonDocument(content).toJson(QJsonDocument::Compact);
+    DashboardAnswer answer;
+    answer.revision = QString::fromLatin1(
+        QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex().left(20));
+    answer.bytes = text.chopped(1) + (content.isEmpty() ? "" : ",") + "\"revision\":\"" +
+                   answer.revision.toLatin1() + "\"}";
+    return answer;
+}
+
+} // namespace
+
+QJsonObject buildDashboard(ServiceContext& ctx, const Actor& actor) {
+    QJsonObject d = dashboardContent(ctx, actor, ctx.clock.now(), nullptr);
+    d.insert(QStringLiteral("revision"), answerOf(d).revision);
     return d;
 }
 
 void registerDashboardRoutes(Router& router, ServiceContext& ctx) {
+    // The last answer per account, reused while nothing was written to the
+    // store and no time-driven part has come due: a poll of a large account
+    // then costs a comparison, not a rebuild.
+    auto answers = std::make_shared<QHash<QString, DashboardAnswer>>();
     router.add(QHttpServerRequest::Method::Get, QStringLiteral("dashboard"),
-               [&ctx](const ApiRequest& r, const QStringList&) -> ApiResponse {
+               [&ctx, answers](const ApiRequest& r, const QStringList&) -> ApiResponse {
                    const Actor a = ctx.accounts.authenticate(r);
-                   const QJsonObject d = buildDashboard(ctx, a);
+                   const QDateTime now = ctx.clock.now();
+                   const qint64 changes =
+                       ctx.db.scalar(QStringLiteral("SELECT total_changes()")).toLongLong();
+                   DashboardAnswer& answer =
+                       (*answers)[a.type + QLatin1Char('/') + QString::number(a.ownerId) +
+                                  QLatin1Char('/') + QString::number(a.staffId)];
+                   if (answer.changes != changes || now < answer.builtAt ||
+                       now >= answer.validUntil) {
+                       QDateTime validUntil;
+                       answer = answerOf(dashboardContent(ctx, a, now, &validUntil));
+                       answer.changes = changes;
+                       answer.builtAt = now;
+                       answer.validUntil = validUntil;
+                   }
                    const QString known =
                        r.query.queryItemValue(QStringLiteral("revision"), QUrl::FullyDecoded);
-                   if (!known.isEmpty() &&
-                       known == d.value(QStringLiteral("revision")).toString()) {
+                   if (!known.isEmpty() && known == answer.revision) {
                        return {200, {{QStringLiteral("unchanged"), true}}};
                    }
-                   return {200, d};
+                   return ApiResponse::text(200, answer.bytes);
                });
 }

@@ -262,6 +262,7 @@ void DemoHttpServer::handleApi(const QHttpServerRequest& request, QTcpSocket* so
 
     int status = 200;
     QJsonObject body;
+    QByteArray raw;
     try {
         if (request.body().size() > GuardedTcpServer::kBodyLimit) {
             throw ApiFailure(413, QStringLiteral("So‘rov hajmi 32 MB dan oshmasin."),
@@ -277,8 +278,21 @@ void DemoHttpServer::handleApi(const QHttpServerRequest& request, QTcpSocket* so
             api.body = doc.object();
         }
         const ApiResponse response = runApi(api);
+        if (response.later) {
+            auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+            QPointer<QTcpSocket> alive(socket);
+            response.later([responder, alive](const ApiResponse& done) {
+                if (alive) {
+                    responder->write(QJsonDocument(done.body).toJson(QJsonDocument::Compact),
+                                     "application/json",
+                                     static_cast<QHttpServerResponder::StatusCode>(done.status));
+                }
+            });
+            return;
+        }
         status = response.status;
         body = response.body;
+        raw = response.raw;
     } catch (const ApiFailure& failure) {
         status = failure.status();
         body = failure.body();
@@ -287,7 +301,17 @@ void DemoHttpServer::handleApi(const QHttpServerRequest& request, QTcpSocket* so
         body = ApiFailure(500, QStringLiteral("Ichki xatolik. Qayta urinib ko‘ring.")).body();
     }
     if (fault && fault->mode == QLatin1String("junk")) {
+        if (!raw.isEmpty()) {
+            body = QJsonDocument::fromJson(raw).object();
+            raw.clear();
+        }
         body = junkified(body);
+    }
+    if (!raw.isEmpty()) {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        responder.write(raw, "application/json",
+                        static_cast<QHttpServerResponder::StatusCode>(status));
+        return;
     }
     writeJson(request, socket, status, body);
 }

@@ -3,12 +3,17 @@
 
 #include "accounts.h"
 #include "bookings.h"
+#include "catalog.h"
 #include "clock.h"
 #include "context.h"
 #include "dashboard.h"
+#include "finance.h"
 #include "http_server.h"
+#include "room_operations.h"
 #include "seed.h"
 #include "sign_in.h"
+#include "staff.h"
+#include "stay_deals.h"
 #include "storage.h"
 #include "test_hooks.h"
 #include "venues.h"
@@ -94,8 +99,12 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption bookingsOption(
         QStringLiteral("bookings"), QStringLiteral("Add this many generated past bookings."),
         QStringLiteral("count"), QStringLiteral("0"));
-    parser.addOptions(
-        {portOption, dbOption, seedOption, codeLogOption, hooksOption, bookingsOption});
+    const QCommandLineOption privateIcalOption(
+        QStringLiteral("allow-private-ical"),
+        QStringLiteral("Let connected iCal links point to loopback and private addresses "
+                       "(tests serve calendars on 127.0.0.1)."));
+    parser.addOptions({portOption, dbOption, seedOption, codeLogOption, hooksOption,
+                       bookingsOption, privateIcalOption});
     parser.process(app);
 
     if (sodium_init() < 0) {
@@ -169,6 +178,9 @@ int main(int argc, char* argv[]) {
     registerSignInRoutes(router, ctx);
     registerDashboardRoutes(router, ctx);
     registerBookingRoutes(router, ctx);
+    registerFinanceRoutes(router, ctx);
+    registerStaffRoutes(router, ctx);
+    registerCatalogRoutes(router, server, ctx);
     registerVenueRoutes(router, ctx);
     registerTelegramBotPage(server, ctx);
     registerVenuePages(server, ctx);
@@ -179,6 +191,14 @@ int main(int argc, char* argv[]) {
         hooks = std::make_unique<TestHooks>(clock);
         server.setTestHooks(hooks.get());
         registerVenueTestHooks(*hooks, ctx);
+    }
+    try {
+        registerRoomOperations(router, server, ctx, hooks.get(),
+                               parser.isSet(privateIcalOption));
+        registerStayDeals(router, ctx);
+    } catch (const ApiFailure& f) {
+        std::fprintf(stderr, "cannot prepare the room operations: %s\n", qPrintable(f.message()));
+        return 1;
     }
 
     say(QStringLiteral("Yolvora demo service: %1/api/owner/ (database %2)")

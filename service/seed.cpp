@@ -2,12 +2,22 @@
 
 #include "accounts.h"
 #include "api_types.h"
+#include "catalog.h"
 #include "clock.h"
 #include "context.h"
 #include "storage.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QHash>
 #include <QJsonArray>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -28,6 +38,39 @@ struct NewBooking {
     QDateTime checkedIn, checkedOut, noShow, deadline, completedAt, cancelledAt;
     QString completionMethod, rejectionReason;
 };
+
+// A demo photo drawn here (no image files of unknown origin): a sky, the
+// ground, and shapes in colours of the venue's kind, different for each `n`.
+QByteArray seedPicture(const QString& theme, int n) {
+    QImage image(480, 360, QImage::Format_RGB32);
+    const int hue = int(qHash(theme) % 360);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 230);
+    sky.setColorAt(0, QColor::fromHsv((hue + 200) % 360, 90, 250));
+    sky.setColorAt(1, QColor::fromHsv((hue + 180) % 360, 40, 255));
+    p.fillRect(image.rect(), sky);
+    p.fillRect(QRect(0, 230, 480, 130), QColor::fromHsv((hue + 90) % 360, 120, 150));
+    for (int i = 0; i < 5; ++i) {
+        const int x = 30 + ((n * 37 + i * 91) % 400);
+        const int w = 40 + ((n * 13 + i * 29) % 90);
+        const int h = 50 + ((n * 17 + i * 41) % 120);
+        p.setBrush(QColor::fromHsv((hue + i * 47 + n * 11) % 360, 160, 200));
+        p.setPen(QPen(QColor(40, 40, 40, 120), 2));
+        p.drawRoundedRect(QRect(x, 250 - h, w, h), 6, 6);
+    }
+    p.setBrush(QColor(255, 230, 120));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QPoint(400 - (n * 23) % 300, 60), 26, 26);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(80);
+    writer.write(image);
+    return bytes;
+}
 
 class Seeder {
 public:
@@ -70,6 +113,13 @@ public:
         c.db.run(
             QStringLiteral("INSERT INTO staff_roles (staff_id, venue_id, role) VALUES (?, ?, ?)"),
             {staffId, venue, role});
+        // The venue's audit log starts with the owner creating the account a week ago.
+        c.db.run(QStringLiteral("INSERT INTO audit (owner_id, venue_id, actor_type, actor_id, "
+                                "actor_name, action, object_type, object_id, details, at) SELECT "
+                                "o.id, ?, 'owner', o.id, o.name, 'staff.created', 'staff', ?, ?, ? "
+                                "FROM staff s JOIN owners o ON o.id = s.owner_id WHERE s.id = ?"),
+                 {venue, QString::number(staffId), jsonText(QJsonObject{{"role", role}}),
+                  isoUtc(now.addDays(-7)), staffId});
     }
 
     void category(const QString& id, const QString& name, const QString& type, int position) {
@@ -91,7 +141,9 @@ public:
     }
 
     void room(const QString& venue, const QString& id, const QString& name, const QString& kind,
-              int capacity, qint64 price, const QJsonObject& details = {}) {
+              int capacity, qint64 price, QJsonObject details = {}) {
+        details.insert(QStringLiteral("photoUrl"),
+                       storePhoto(c, seedPicture(venue + kind, m_rooms)));
         c.db.run(QStringLiteral("INSERT INTO rooms (id, venue_id, position, name, kind, capacity, "
                                 "price, details) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
                  {id, venue, m_rooms++, name, kind, capacity, price, jsonText(details)});
@@ -99,10 +151,11 @@ public:
 
     void dish(const QString& venue, const QString& id, const QString& name, qint64 price,
               const QString& unit) {
-        c.db.run(
-            QStringLiteral("INSERT INTO menu_items (id, venue_id, position, name, price, unit) "
-                           "VALUES (?, ?, ?, ?, ?, ?)"),
-            {id, venue, m_rooms++, name, price, unit});
+        const QJsonObject details{
+            {QStringLiteral("photoUrl"), storePhoto(c, seedPicture(QStringLiteral("menu"), m_rooms))}};
+        c.db.run(QStringLiteral("INSERT INTO menu_items (id, venue_id, position, name, price, unit, "
+                                "details) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                 {id, venue, m_rooms++, name, price, unit, jsonText(details)});
     }
 
     qint64 customer(const QString& name, const QString& phone) {
@@ -158,10 +211,11 @@ public:
         return id;
     }
 
-    void wallet(qint64 ownerId, const QString& action, int day, const QString& ref, qint64 amount) {
-        c.db.run(QStringLiteral("INSERT INTO wallet_movements (owner_id, action, at, ref, amount) "
-                                "VALUES (?, ?, ?, ?, ?)"),
-                 {ownerId, action, isoUtc(at(day, 11)), ref, amount});
+    void wallet(qint64 ownerId, const QString& venue, const QString& action, int day,
+                const QString& ref, qint64 amount) {
+        c.db.run(QStringLiteral("INSERT INTO wallet_movements (owner_id, action, at, ref, amount, "
+                                "venue_id) VALUES (?, ?, ?, ?, ?, ?)"),
+                 {ownerId, action, isoUtc(at(day, 11)), ref, amount, venue});
     }
 
     // A finished visit of a customer, completed by the service.
@@ -266,7 +320,10 @@ void seedDemo(ServiceContext& ctx) {
                      QStringLiteral("Oilaviy choyxona: tapchanlar, VIP xona va yozgi terassa.")},
                     {QStringLiteral("visitFormats"), formats},
                     {QStringLiteral("lat"), 41.2856},
-                    {QStringLiteral("lon"), 69.2034}}));
+                    {QStringLiteral("lon"), 69.2034},
+                    {QStringLiteral("region"), QStringLiteral("Toshkent shahri")},
+                    {QStringLiteral("district"), QStringLiteral("Chilonzor")},
+                    {QStringLiteral("bookingDeposit"), 50000}}));
     s.room(QStringLiteral("v-bahor"), QStringLiteral("r-bahor-t1"), QStringLiteral("Tapchan 1"),
            QStringLiteral("tapchan"), 8, 150000);
     s.room(QStringLiteral("v-bahor"), QStringLiteral("r-bahor-t2"), QStringLiteral("Tapchan 2"),
@@ -298,7 +355,10 @@ void seedDemo(ServiceContext& ctx) {
               QJsonArray{QStringLiteral("Wi-Fi"), QStringLiteral("Yozgi basseyn"),
                          QStringLiteral("Sauna"), QStringLiteral("Avtoturargoh")}},
              {QStringLiteral("lat"), 41.6353},
-             {QStringLiteral("lon"), 70.0164}});
+             {QStringLiteral("lon"), 70.0164},
+             {QStringLiteral("region"), QStringLiteral("Toshkent viloyati")},
+             {QStringLiteral("district"), QStringLiteral("Bo‘stonliq")},
+             {QStringLiteral("bookingDeposit"), 300000}});
     const QString rateFrom = s.today.addDays(10).toString(Qt::ISODate);
     const QString rateTo = s.today.addDays(12).toString(Qt::ISODate);
     s.room(QStringLiteral("v-chorvoq"), QStringLiteral("r-chorvoq"), QStringLiteral("Butun dacha"),
@@ -314,7 +374,10 @@ void seedDemo(ServiceContext& ctx) {
               QStringLiteral("Archazorlar orasidagi dam olish maskani.")},
              {QStringLiteral("amenities"),
               QJsonArray{QStringLiteral("Wi-Fi"), QStringLiteral("Qishki basseyn"),
-                         QStringLiteral("Avtoturargoh")}}});
+                         QStringLiteral("Avtoturargoh")}},
+             {QStringLiteral("region"), QStringLiteral("Jizzax viloyati")},
+             {QStringLiteral("district"), QStringLiteral("Zomin")},
+             {QStringLiteral("bookingDeposit"), 500000}});
     s.room(QStringLiteral("v-zomin"), QStringLiteral("r-zomin-101"),
            QStringLiteral("Standart xona 101"), QStringLiteral("room"), 2, 600000);
     s.room(QStringLiteral("v-zomin"), QStringLiteral("r-zomin-102"),
@@ -329,7 +392,9 @@ void seedDemo(ServiceContext& ctx) {
             merged(hours(QStringLiteral("10:00"), QStringLiteral("02:00")),
                    {{QStringLiteral("nextHourDiscount"), 10},
                     {QStringLiteral("amenities"),
-                     QJsonArray{QStringLiteral("Wi-Fi"), QStringLiteral("Konditsioner")}}}));
+                     QJsonArray{QStringLiteral("Wi-Fi"), QStringLiteral("Konditsioner")}},
+                    {QStringLiteral("region"), QStringLiteral("Toshkent shahri")},
+                    {QStringLiteral("district"), QStringLiteral("Yunusobod")}}));
     for (int i = 1; i <= 4; ++i) {
         s.room(QStringLiteral("v-arena"), QStringLiteral("r-arena-pc%1").arg(i),
                QStringLiteral("PC-%1").arg(i), QStringLiteral("pc"), 1, 20000);
@@ -338,14 +403,17 @@ void seedDemo(ServiceContext& ctx) {
            QStringLiteral("playstation"), 4, 60000);
 
     s.venue(aziz, QStringLiteral("v-olimp"), QStringLiteral("Olimp sport majmuasi"),
-            QStringLiteral("sport"), QStringLiteral("Toshkent, Mirzo Ulug‘bek tumani"), {});
+            QStringLiteral("sport"), QStringLiteral("Toshkent, Mirzo Ulug‘bek tumani"),
+            {{QStringLiteral("region"), QStringLiteral("Toshkent shahri")},
+             {QStringLiteral("district"), QStringLiteral("Mirzo Ulug‘bek")}});
     s.room(QStringLiteral("v-olimp"), QStringLiteral("r-olimp-futbol"),
            QStringLiteral("Mini-futbol maydoni"), QString(), 14, 250000);
     s.room(QStringLiteral("v-olimp"), QStringLiteral("r-olimp-tennis"),
            QStringLiteral("Tennis korti"), QString(), 4, 150000);
 
     s.venue(aziz, QStringLiteral("v-paintbol"), QStringLiteral("Paintbol parki"),
-            QStringLiteral("entertainment"), QStringLiteral("Toshkent viloyati, Qibray"), {});
+            QStringLiteral("entertainment"), QStringLiteral("Toshkent viloyati, Qibray"),
+            {{QStringLiteral("region"), QStringLiteral("Toshkent viloyati")}}); // no district
     s.room(QStringLiteral("v-paintbol"), QStringLiteral("r-paint-a"),
            QStringLiteral("Paintbol maydoni A"), QStringLiteral("paintball"), 16, 400000);
     s.room(QStringLiteral("v-paintbol"), QStringLiteral("r-paint-kvest"),
@@ -353,7 +421,9 @@ void seedDemo(ServiceContext& ctx) {
 
     s.venue(malika, QStringLiteral("v-navruz"), QStringLiteral("Navro‘z choyxonasi"),
             QStringLiteral("choyxona"), QStringLiteral("Samarqand, Registon ko‘chasi 5"),
-            {{QStringLiteral("visitFormats"), formats}});
+            {{QStringLiteral("visitFormats"), formats},
+             {QStringLiteral("region"), QStringLiteral("Samarqand viloyati")},
+             {QStringLiteral("district"), QStringLiteral("Samarqand")}});
     s.room(QStringLiteral("v-navruz"), QStringLiteral("r-navruz-1"), QStringLiteral("Tapchan A"),
            QStringLiteral("tapchan"), 8, 130000);
     s.room(QStringLiteral("v-navruz"), QStringLiteral("r-navruz-2"), QStringLiteral("Tapchan B"),
@@ -786,24 +856,56 @@ void seedDemo(ServiceContext& ctx) {
         s.book(b);
     }
 
-    s.wallet(aziz, QStringLiteral("booking_deposit"), -12, QStringLiteral("Zaklad · Zomin resort"),
-             300000);
-    s.wallet(aziz, QStringLiteral("booking_fee"), -10, QStringLiteral("Bron · Bahor choyxonasi"),
-             -22500);
-    s.wallet(aziz, QStringLiteral("venue_advertisement"), -6,
+    // Teahouses of four other owners in Chilonzor: with Bahor their completed
+    // platform bookings of the last weeks are enough for the demand radar.
+    {
+        const char* const names[] = {"Anor choyxonasi", "Lola choyxonasi", "Qo‘qon choyxonasi",
+                                     "Oqtepa choyxonasi"};
+        const char* const keepers[] = {"Bobur Aliyev", "Zarina Olimova", "Sanjar Qodirov",
+                                       "Feruza Nurmatova"};
+        const qint64 guests[] = {jasur, dilnoza, otabek, gulnora, rustam, shahzoda};
+        for (int i = 0; i < 4; ++i) {
+            const qint64 keeper = s.owner(
+                {}, {}, QString::fromUtf8(keepers[i]), QStringLiteral("7%1").arg(10000001 + i),
+                QStringLiteral("+99890555%1").arg(1001 + i), false, false, false);
+            const QString venue = QStringLiteral("v-chilonzor-%1").arg(i + 1);
+            s.venue(keeper, venue, QString::fromUtf8(names[i]), QStringLiteral("choyxona"),
+                    QStringLiteral("Toshkent, Chilonzor"),
+                    {{QStringLiteral("region"), QStringLiteral("Toshkent shahri")},
+                     {QStringLiteral("district"), QStringLiteral("Chilonzor")}});
+            const QString room = venue + QStringLiteral("-t1");
+            s.room(venue, room, QStringLiteral("Tapchan 1"), QStringLiteral("tapchan"), 8,
+                   110000 + 20000 * i);
+            for (int k = 0; k < 4; ++k) {
+                s.visit(venue, room, guests[(i + k) % 6], -8 - 9 * k - i, 18 + (k % 3), 3,
+                        330000 + 60000 * i);
+            }
+        }
+    }
+
+    s.wallet(aziz, QStringLiteral("v-zomin"), QStringLiteral("booking_deposit"), -12,
+             QStringLiteral("Zaklad · Zomin resort"), 300000);
+    s.wallet(aziz, QStringLiteral("v-bahor"), QStringLiteral("booking_fee"), -10,
+             QStringLiteral("Bron · Bahor choyxonasi"), -22500);
+    s.wallet(aziz, QStringLiteral("v-chorvoq"), QStringLiteral("venue_advertisement"), -6,
              QStringLiteral("Reklama · Chorvoq dachasi"), -100000);
-    s.wallet(aziz, QStringLiteral("fee_refund"), -3, QStringLiteral("Bron · Bahor choyxonasi"),
-             22500);
-    s.wallet(malika, QStringLiteral("booking_deposit"), -4, QStringLiteral("Zaklad · Navro‘z"),
-             80000);
+    s.wallet(aziz, QStringLiteral("v-bahor"), QStringLiteral("fee_refund"), -3,
+             QStringLiteral("Bron · Bahor choyxonasi"), 22500);
+    s.wallet(malika, QStringLiteral("v-navruz"), QStringLiteral("booking_deposit"), -4,
+             QStringLiteral("Zaklad · Navro‘z"), 80000);
 }
 
 void seedGeneratedBookings(ServiceContext& ctx, int count) {
     Seeder s(ctx);
+    struct Menu {
+        QString id, name, unit;
+        qint64 price;
+    };
     struct Room {
         QString venue, id;
         bool overnight;
         qint64 price;
+        QList<Menu> menu;
     };
     QList<Room> rooms;
     QSqlQuery q = ctx.db.run(QStringLiteral(
@@ -811,54 +913,135 @@ void seedGeneratedBookings(ServiceContext& ctx, int count) {
         "r.venue_id WHERE v.owner_id = (SELECT MIN(id) FROM owners) ORDER BY r.venue_id, r.id"));
     while (q.next()) {
         const QString type = q.value(2).toString();
-        rooms.append({q.value(0).toString(), q.value(1).toString(),
+        rooms.append({q.value(0).toString(),
+                      q.value(1).toString(),
                       type == QLatin1String("dacha") || type == QLatin1String("resort"),
-                      q.value(3).toLongLong()});
+                      q.value(3).toLongLong(),
+                      {}});
     }
-    QList<qint64> customers;
-    for (int i = 0; i < 40; ++i) {
-        customers.append(
-            s.customer(QStringLiteral("Mijoz %1").arg(i + 1),
-                       QStringLiteral("+99890%1").arg(7000000 + i, 7, 10, QLatin1Char('0'))));
-    }
-    if (rooms.isEmpty()) {
+    if (rooms.isEmpty() || count <= 0) {
         return;
     }
+    QHash<QString, QList<Menu>> menus;
+    QSqlQuery m =
+        ctx.db.run(QStringLiteral("SELECT venue_id, id, name, unit, price FROM menu_items "
+                                  "ORDER BY venue_id, position, id"));
+    while (m.next()) {
+        menus[m.value(0).toString()].append({m.value(1).toString(), m.value(2).toString(),
+                                             m.value(3).toString(), m.value(4).toLongLong()});
+    }
+    for (Room& room : rooms) {
+        room.menu = menus.value(room.venue);
+    }
+
+    // People as the venues meet them: customers of the platform, and the
+    // guests the owner enters by hand.
+    static const char* const firstNames[] = {
+        "Aziza", "Bobur",  "Dilnoza", "Eldor",  "Farrux",  "Gulnora", "Hasan",  "Iroda",
+        "Jasur", "Kamola", "Laziz",   "Madina", "Nodir",   "Oydin",   "Rustam", "Sevara",
+        "Temur", "Umida",  "Vohid",   "Zarina", "Shoxrux", "Nilufar", "Akmal",  "Malika"};
+    static const char* const lastNames[] = {
+        "Karimov",  "Yusupova", "Rahimov",   "Saidova",  "Nazarov",   "Ergasheva", "Tursunov",
+        "Qodirova", "Aliyev",   "Po‘latova", "Xolmatov", "G‘aniyeva", "Mirzayev",  "Sobirova"};
+    constexpr int kFirst = int(std::size(firstNames));
+    constexpr int kLast = int(std::size(lastNames));
+    const auto person = [&](int n) {
+        return std::make_pair(QString::fromUtf8(firstNames[n % kFirst]),
+                              QString::fromUtf8(lastNames[(n / kFirst) % kLast]));
+    };
+    const auto phone = [](int n) {
+        static const char* const codes[] = {"90", "91", "93", "94", "97", "99", "33", "88"};
+        return QStringLiteral("+998%1%2")
+            .arg(QLatin1String(codes[n % 8]))
+            .arg(1000000 + (n * 7919) % 9000000, 7, 10, QLatin1Char('0'));
+    };
+    QList<qint64> customers;
+    for (int i = 0; i < 400; ++i) {
+        const auto [first, last] = person(i * 5);
+        customers.append(s.customer(first + QLatin1Char(' ') + last, phone(i)));
+    }
+    static const char* const channels[] = {"Booking.com", "Airbnb", "Ostrovok"};
+
+    // Each room gets its bookings back to back: a tenth in the coming weeks
+    // (pending and confirmed), the rest in the past, finished in every way.
+    const int perRoom = (count + int(rooms.size()) - 1) / int(rooms.size());
+    const int future = perRoom / 10;
     Transaction tx(ctx.db);
     for (int i = 0; i < count; ++i) {
         const Room& room = rooms[i % rooms.size()];
-        const int slot = i / static_cast<int>(rooms.size());
+        const int slot = i / int(rooms.size());
+        const int perDay = room.overnight ? 1 : 6;
+        // Future slots from ten days ahead, past slots from three days back.
+        const int day = slot < future ? 10 + slot / perDay : -3 - (slot - future) / perDay;
+        const int hour = room.overnight ? 12 : 8 + (slot % perDay) * 2;
         NewBooking b;
         b.venue = room.venue;
         b.room = room.id;
-        b.customer = customers[i % customers.size()];
-        // Finished visits, back to back, ending at least a month ago.
-        if (room.overnight) {
-            b.start = s.at(-30 - slot, 12);
-            b.end = b.start.addDays(1);
-        } else {
-            b.start = s.at(-30 - slot / 7, 8 + (slot % 7) * 2);
-            b.end = b.start.addSecs(2 * 3600);
-        }
+        b.start = s.at(day, hour);
+        b.end = room.overnight ? b.start.addDays(1) : b.start.addSecs(2 * 3600);
+        b.guests = 1 + (i * 7) % 12;
         b.total = room.price;
-        switch (i % 20) {
-        case 0:
-        case 1:
-        case 2:
-            b.status = QStringLiteral("cancelled");
-            b.cancelledAt = b.start.addDays(-1);
-            break;
-        case 3:
-        case 4:
-            b.status = QStringLiteral("rejected");
-            break;
-        case 5:
-            b.noShow = b.start.addSecs(3600);
-            break;
-        default:
-            b.status = QStringLiteral("completed");
-            b.completedAt = b.end.addSecs(6 * 3600);
-            b.completionMethod = QStringLiteral("automatic");
+        const int kind = (i * 13) % 100;
+        if (kind < 3) {
+            // The owner closed the room for a while.
+            b.source = QStringLiteral("owner");
+            b.block = true;
+            b.guests = 0;
+            b.total = 0;
+        } else if (kind < 10) {
+            b.source = QStringLiteral("external");
+            b.channel = QString::fromLatin1(channels[i % 3]);
+        } else if (kind < 25) {
+            const auto [first, last] = person(i);
+            b.source = QStringLiteral("owner");
+            b.manual = {{QStringLiteral("firstName"), first},
+                        {QStringLiteral("lastName"), last},
+                        {QStringLiteral("phone"), phone(i + 400)}};
+        } else {
+            b.customer = customers[i % customers.size()];
+        }
+        if (!b.block && !room.menu.isEmpty() && i % 5 < 2) {
+            for (int k = 0; k <= i % 3; ++k) {
+                const Menu& dish = room.menu[(i + k) % room.menu.size()];
+                b.items.append(item(dish.id, dish.name, 1 + (i + k) % 4, dish.unit, dish.price));
+                b.total += dish.price * (1 + (i + k) % 4);
+            }
+        }
+        const bool guest = !b.block && b.source != QLatin1String("external");
+        if (slot < future) {
+            if (guest && b.source == QLatin1String("customer") && i % 4 == 0) {
+                b.status = QStringLiteral("pending");
+                b.deadline = std::min(b.start, s.now.addDays(2));
+            }
+        } else if (!guest) {
+            // Closed times and channel bookings stay as they were entered.
+        } else {
+            switch (i % 20) {
+            case 0:
+            case 1:
+            case 2:
+                b.status = QStringLiteral("cancelled");
+                b.cancelledAt = b.start.addDays(-1);
+                break;
+            case 3:
+            case 4:
+                b.status = QStringLiteral("rejected");
+                break;
+            case 5:
+                b.noShow = b.start.addSecs(3600);
+                break;
+            case 6:
+                b.status = QStringLiteral("completed");
+                b.checkedIn = b.start;
+                b.checkedOut = b.end;
+                b.completedAt = b.end;
+                b.completionMethod = QStringLiteral("manual");
+                break;
+            default:
+                b.status = QStringLiteral("completed");
+                b.completedAt = b.end.addSecs(6 * 3600);
+                b.completionMethod = QStringLiteral("automatic");
+            }
         }
         s.book(b);
     }

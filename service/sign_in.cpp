@@ -304,7 +304,7 @@ public:
                      "UPDATE staff SET password_hash = ?, temporary_until = NULL WHERE id = ?"),
                  {Accounts::hashPassword(next), a.staffId});
         c.accounts.revokeAll(QStringLiteral("staff"), a.staffId);
-        c.accounts.audit(a, {}, QStringLiteral("staff.password"), QStringLiteral("staff"),
+        c.accounts.audit(a, {}, QStringLiteral("staff.password_changed"), QStringLiteral("staff"),
                          QString::number(a.staffId));
         return {200, completeSignIn(QStringLiteral("staff"), a.ownerId, a.staffId)};
     }

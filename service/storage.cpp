@@ -118,6 +118,10 @@ const char* const kSchema[] = {
         price INTEGER NOT NULL DEFAULT 0,
         unit TEXT NOT NULL DEFAULT 'porsiya',
         details TEXT NOT NULL DEFAULT '{}'))",
+    // Photos of rooms and dishes as JPEG bytes, served at "/media/<id>.jpg".
+    R"(CREATE TABLE IF NOT EXISTS photos (
+        id TEXT PRIMARY KEY,
+        data BLOB NOT NULL))",
     R"(CREATE TABLE IF NOT EXISTS customers (
         id INTEGER PRIMARY KEY,
         name TEXT NOT NULL,
@@ -165,7 +169,8 @@ const char* const kSchema[] = {
         action TEXT NOT NULL,
         at TEXT NOT NULL,
         ref TEXT NOT NULL DEFAULT '',
-        amount INTEGER NOT NULL))",
+        amount INTEGER NOT NULL,
+        venue_id TEXT))",
     // Advertising bought, one row per client request id (a repeat charges nothing).
     R"(CREATE TABLE IF NOT EXISTS ad_purchases (
         request_id TEXT NOT NULL,
@@ -232,6 +237,15 @@ bool Storage::open(const QString& path, QString* error) {
 void Storage::createSchema() {
     for (const char* statement : kSchema) {
         run(QString::fromUtf8(statement));
+    }
+    // Databases made before movements named their venue get the column.
+    bool venueColumn = false;
+    QSqlQuery columns = run(QStringLiteral("PRAGMA table_info(wallet_movements)"));
+    while (columns.next()) {
+        venueColumn = venueColumn || columns.value(1).toString() == QLatin1String("venue_id");
+    }
+    if (!venueColumn) {
+        run(QStringLiteral("ALTER TABLE wallet_movements ADD COLUMN venue_id TEXT"));
     }
 }
 

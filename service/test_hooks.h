@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHttpServerRequest>
 #include <QJsonObject>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -32,6 +33,7 @@ QJsonObject junkified(const QJsonObject& body);
 //   POST /test-hooks/reset  drops every fault and gives the clock back
 //   POST /test-hooks/clock  {"now": ISO time or null, "frozen"?: flag}
 //   GET  /test-hooks/clock  the service's present time
+//   POST /test-hooks/<name> an action another part of the service added
 class TestHooks {
 public:
     explicit TestHooks(Clock& clock) : m_clock(clock) {}

@@ -425,6 +425,22 @@ void OwnerCalendar::finishCell(CalendarCell& c, const std::vector<const Prepared
         }
     }
     c.tooltip = dateText(c.start) + (c.text.isEmpty() ? QString() : kSep + c.text);
+    // Where a blocked time comes from: the channel of every external booking
+    // the cell's text does not already name.
+    QStringList channels;
+    for (const Prepared* p : in) {
+        if (value(p->record, QStringLiteral("source")) != QLatin1String("external")) {
+            continue;
+        }
+        const QString channel = value(p->record, QStringLiteral("externalChannel"));
+        const QString line = t(QStringLiteral("Tashqi bandlik")) + kSep + channel;
+        if (!channel.isEmpty() && !channels.contains(line) && !c.text.contains(line)) {
+            channels << line;
+        }
+    }
+    for (const QString& line : std::as_const(channels)) {
+        c.tooltip += QLatin1Char('\n') + line;
+    }
 }
 
 CalendarCell OwnerCalendar::cell(const CalendarRow& row, const CalendarColumn& column,

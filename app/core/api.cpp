@@ -172,11 +172,13 @@ QByteArray encodeBody(const QJsonObject& body, const QStringList& order) {
         return QJsonDocument(body).toJson(QJsonDocument::Compact);
     }
     QByteArray out("{");
-    const auto add = [&out](const QString& key, const QJsonValue& value) {
+    const auto add = [&out, &order](const QString& key, const QJsonValue& value) {
         if (out.size() > 1) {
             out += ',';
         }
-        out += compactValue(key) + ':' + compactValue(value);
+        // A nested record follows the same order (a room's "tariffs").
+        out += compactValue(key) + ':' +
+               (value.isObject() ? encodeBody(value.toObject(), order) : compactValue(value));
     };
     for (const QString& key : order) {
         if (body.contains(key)) {
@@ -374,8 +376,20 @@ struct ReplyRelease {
 };
 
 // Network errors that mean no complete HTTP answer arrived (connection,
-// proxy and protocol failures); content and server errors come with a status.
-bool isTransportFailure(QNetworkReply::NetworkError error) {
+// proxy and protocol failures). An answer that came with its status is the
+// service's answer even where Qt files the status under a failure of its own:
+// 400 (and other unusual statuses) as protocol errors, 407 as a proxy asking
+// for credentials.
+bool isTransportFailure(QNetworkReply::NetworkError error, int status) {
+    switch (error) {
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::ProtocolUnknownError:
+        return status <= 0;
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return status != 407;
+    default:
+        break;
+    }
     const int code = int(error);
     return (code >= 1 && code <= 199) || (code >= 300 && code <= 399);
 }
@@ -390,6 +404,11 @@ QNetworkAccessManager* createServiceNetwork(QObject* parent) {
 }
 
 QCoro::Task<QJsonObject> send(QNetworkAccessManager* network, ServiceRequest request) {
+    const RawAnswer answer = co_await sendRaw(network, std::move(request));
+    co_return responseRecord(answer.status, answer.body);
+}
+
+QCoro::Task<RawAnswer> sendRaw(QNetworkAccessManager* network, ServiceRequest request) {
     checkServiceAddress(request.url);
     if (!isMethodToken(request.method)) {
         throw TransportError(QStringLiteral("invalid request method"));
@@ -438,10 +457,10 @@ QCoro::Task<QJsonObject> send(QNetworkAccessManager* network, ServiceRequest req
         throw TransportError(QStringLiteral("the HTTP client was closed during the request"));
     }
     const QVariant status = done->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid() || isTransportFailure(done->error())) {
+    if (!status.isValid() || isTransportFailure(done->error(), status.toInt())) {
         throw TransportError(done->errorString());
     }
-    co_return responseRecord(status.toInt(), exchange.body());
+    co_return RawAnswer{status.toInt(), exchange.body()};
 }
 
 } // namespace api

@@ -106,7 +106,8 @@ QJsonObject decodeBody(const QByteArray& body);
 
 // A request body as compact JSON. The keys of `order` that the body has come
 // first, in that order, then the others as QJsonDocument writes them; the
-// same JSON either way, for a reader that goes by the key order.
+// same JSON either way, for a reader that goes by the key order. Nested
+// records follow the same order.
 QByteArray encodeBody(const QJsonObject& body, const QStringList& order = {});
 
 // Judges a complete answer: the record for 200..299, otherwise ApiError with
@@ -137,5 +138,14 @@ QNetworkAccessManager* createServiceNetwork(QObject* parent);
 // `network` is used only before the first suspension; when it is destroyed
 // while the request is in flight, the request fails with TransportError.
 QCoro::Task<QJsonObject> send(QNetworkAccessManager* network, ServiceRequest request);
+
+// A complete answer before it is judged: the HTTP status and the body's bytes.
+struct RawAnswer {
+    int status = 0;
+    QByteArray body;
+};
+// `send` without the judging: the transport failures and the size limit are
+// raised, the body is left for responseRecord (which may run on another thread).
+QCoro::Task<RawAnswer> sendRaw(QNetworkAccessManager* network, ServiceRequest request);
 
 } // namespace api

@@ -151,7 +151,7 @@ QCoro::Task<> OwnerAccount::switchNotification(QString key, bool on) {
         co_return;
     }
     const QString method = QString::fromLatin1(companion::kNotificationPermission);
-    co_await root->platform().companion->invoke(method);
+    co_await root->companion().invoke(method);
 }
 
 // --- Account ---------------------------------------------------------------------

@@ -1,28 +1,102 @@
 // The dashboard: loading it, the managed venue and what is derived from it.
 // Nothing here edits the dashboard in place; it is replaced as a whole.
+#include "core/api.h"
 #include "core/owner_mobile.h"
 #include "core/records.h"
 #include "core/request_index.h"
 
+#include <QFuture>
 #include <QJsonArray>
 #include <QPointer>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoroFuture>
 
 #include <algorithm>
+
+namespace {
+
+using Prepared = QHash<QString, std::shared_ptr<const void>>;
+
+Prepared prepareAll(const QList<QPair<QString, OwnerMobile::DashboardPreparer>>& preparers,
+                    const QJsonObject& dashboard, const Prepared& previous) {
+    Prepared out;
+    for (const auto& [key, prepare] : preparers) {
+        out.insert(key, prepare(dashboard, previous.value(key)));
+    }
+    return out;
+}
+
+// What the worker hands back: the answer, or the failure to raise on the UI thread.
+struct ReadOutcome {
+    OwnerMobile::DashboardAnswer answer;
+    std::exception_ptr failure;
+};
+
+} // namespace
 
 QCoro::Task<> OwnerMobile::reload() {
     QPointer<OwnerMobile> self(this);
     const QString token = m_token;
-    const QJsonObject answer = co_await call(servicePath::dashboard());
-    // An answer for a session that ended (or was replaced) meanwhile is dropped.
+    const api::RawAnswer raw = co_await callRaw(servicePath::dashboard());
+    // Failures reach the caller; an answer for a session that ended (or was
+    // replaced) while it was on its way or being read is dropped.
+    const DashboardAnswer answer = co_await readDashboardAnswer(raw.status, raw.body);
     if (!self || m_disposed || m_token != token) {
         co_return;
     }
     m_lastRefresh = now();
-    applyDashboard(answer);
+    installDashboard(answer);
+}
+
+QCoro::Task<OwnerMobile::DashboardAnswer>
+OwnerMobile::readDashboardAnswer(int status, QByteArray body, std::optional<QJsonObject> before,
+                                 QString venueId) {
+    const auto preparers = m_preparers;
+    const Prepared previous = m_prepared;
+    QFuture<ReadOutcome> reading =
+        QtConcurrent::run([status, body = std::move(body), before = std::move(before),
+                           venueId = std::move(venueId), preparers, previous]() {
+            ReadOutcome out;
+            try {
+                out.answer.record = api::responseRecord(status, body);
+                out.answer.unchanged =
+                    out.answer.record.value(QStringLiteral("unchanged")).toBool();
+                if (!out.answer.unchanged) {
+                    if (before) {
+                        out.answer.changedBookings =
+                            bookingChanges(*before, out.answer.record, venueId);
+                    }
+                    out.answer.prepared = prepareAll(preparers, out.answer.record, previous);
+                }
+            } catch (...) {
+                out.failure = std::current_exception();
+            }
+            return out;
+        });
+    ReadOutcome outcome = co_await reading;
+    if (outcome.failure) {
+        std::rethrow_exception(outcome.failure);
+    }
+    co_return std::move(outcome.answer);
 }
 
 void OwnerMobile::applyDashboard(const QJsonObject& dashboard) {
-    m_dashboard = dashboard;
+    DashboardAnswer answer;
+    answer.record = dashboard;
+    answer.prepared = prepareAll(m_preparers, dashboard, m_prepared);
+    installDashboard(answer);
+}
+
+void OwnerMobile::installDashboard(const DashboardAnswer& answer) {
+    // The dashboard being replaced and what was prepared of it may be large:
+    // they are let go on a worker, not in this screen update.
+    auto replaced = std::make_shared<std::pair<std::optional<QJsonObject>, Prepared>>(
+        std::move(m_dashboard), std::move(m_prepared));
+    QThreadPool::globalInstance()->start([replaced]() mutable { replaced.reset(); });
+    m_dashboard = answer.record;
+    m_prepared = answer.prepared;
     ++m_dashboardSerial;
     const QList<QJsonObject> owned = allOwnedVenues();
     const bool stillThere = std::any_of(owned.begin(), owned.end(), [this](const QJsonObject& v) {
@@ -33,6 +107,20 @@ void OwnerMobile::applyDashboard(const QJsonObject& dashboard) {
     }
     Q_EMIT dashboardApplied();
     notifyChanged();
+}
+
+void OwnerMobile::addDashboardPreparer(const QString& key, DashboardPreparer preparer) {
+    const auto same = [&key](const auto& entry) { return entry.first == key; };
+    m_preparers.erase(std::remove_if(m_preparers.begin(), m_preparers.end(), same),
+                      m_preparers.end());
+    m_preparers.append({key, preparer});
+    if (m_dashboard) {
+        m_prepared.insert(key, preparer(*m_dashboard, nullptr));
+    }
+}
+
+std::shared_ptr<const void> OwnerMobile::dashboardPrepared(const QString& key) const {
+    return m_prepared.value(key);
 }
 
 QList<QJsonObject> OwnerMobile::allOwnedVenues() const {

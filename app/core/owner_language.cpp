@@ -13,12 +13,12 @@ namespace {
 constexpr OwnerPhrase russianPhrases[] = {
     {u"So‘nggi bronlar", u"Недавние бронирования"},
     {u"Barcha muassasalar jadvali", u"Календарь всех заведений"},
-    {u"Tariflar, xonalar va kanallar", u"Тарифы, номера и каналы"},
+    {u"Tariflar, xonalar va kanallar", u"Тарифы, комнаты и каналы"},
     {u"Tashqi bandlik", u"Внешняя занятость"},
     {u"Band", u"Занято"},
     {u"Katakni bosib, shu kundagi bandliklarni ko‘ring.", u"Нажмите на ячейку, чтобы увидеть занятость в этот день."},
-    {u"Xona tayyorligi", u"Готовность номеров"},
-    {u"Xona tayyor", u"Номер готов"},
+    {u"Xona tayyorligi", u"Готовность комнат"},
+    {u"Xona tayyor", u"Комната готова"},
     {u"Tozalash kerak", u"Нужна уборка"},
     {u"Tozalanmoqda", u"Идёт уборка"},
     {u"Tekshiruvda", u"На проверке"},
@@ -37,7 +37,7 @@ constexpr OwnerPhrase russianPhrases[] = {
     {u"Kanal nomi", u"Название канала"},
     {u"Kanalni uzish", u"Отключить канал"},
     {u"Kanalni yangilash", u"Обновить канал"},
-    {u"Bandliklar ustma-ust tushdi", u"Бронирования пересекаются"},
+    {u"Bandliklar ustma-ust tushdi", u"Брони пересекаются"},
     {u"Bandlik har 30 daqiqada tekshiriladi.", u"Занятость проверяется каждые 30 минут."},
     {u"Oxirgi yangilanish amalga oshmadi.", u"Последнее обновление не удалось."},
     {u"Havolani faqat ulaydigan platformangizga bering.", u"Передавайте ссылку только платформе, которую подключаете."},
@@ -47,16 +47,16 @@ constexpr OwnerPhrase russianPhrases[] = {
     {u"Havolani tashqi platformaning kalendariga qo‘shing.", u"Добавьте ссылку в календарь внешней платформы."},
     {u"Eski havola o‘chadi. Yangi havolani platformalarda almashtiring.", u"Старая ссылка перестанет работать. Замените её на платформах новой ссылкой."},
     {u"Qabulxona", u"Ресепшен"},
-    {u"Bugun keladiganlar", u"Заезды сегодня"},
-    {u"Bugun chiqadiganlar", u"Выезды сегодня"},
-    {u"Hozir joylashganlar", u"Сейчас проживают"},
-    {u"Mehmon keldi", u"Гость прибыл"},
-    {u"Mehmon chiqdi", u"Гость выехал"},
-    {u"Kelishni belgilash", u"Отметить прибытие"},
-    {u"Chiqishni belgilash", u"Отметить выезд"},
+    {u"Bugun keladiganlar", u"Сегодня придут"},
+    {u"Bugun chiqadiganlar", u"Сегодня уйдут"},
+    {u"Hozir joylashganlar", u"Сейчас в заведении"},
+    {u"Mehmon keldi", u"Гость пришёл"},
+    {u"Mehmon chiqdi", u"Гость ушёл"},
+    {u"Kelishni belgilash", u"Отметить приход"},
+    {u"Chiqishni belgilash", u"Отметить уход"},
     {u"Ichki izoh", u"Внутренний комментарий"},
-    {u"Mehmon kelganini tasdiqlang.", u"Подтвердите прибытие гостя."},
-    {u"Mehmon chiqib ketganini tasdiqlang.", u"Подтвердите выезд гостя."},
+    {u"Mehmon kelganini tasdiqlang.", u"Подтвердите приход гостя."},
+    {u"Mehmon chiqib ketganini tasdiqlang.", u"Подтвердите уход гостя."},
     {u"Kalendar yopiq", u"Календарь закрыт"},
     {u"Vaqtni yopish", u"Закрыть время"},
     {u"Bu vaqt mijozlarga band ko‘rinadi.", u"Для клиентов это время будет показано как занятое."},
@@ -71,9 +71,9 @@ constexpr OwnerPhrase russianPhrases[] = {
     {u"Radar uchun muassasa manzilida viloyat va tuman aniq ko‘rsatilishi kerak.", u"Для радара в адресе заведения должны быть точно указаны область и район."},
     {u"Katalogdagi odatiy boshlang‘ich narx", u"Обычная начальная цена в каталоге"},
     {u"So‘nggi 8 to‘liq hafta", u"Последние 8 полных недель"},
-    {u"Hudud bo‘yicha bronlar statistikasi uchun ma’lumot yetarli emas.", u"Недостаточно данных для статистики бронирований по региону."},
-    {u"Natija uchun kamida 5 ta mustaqil muassasa egasining bronlari kerak.", u"Для результата нужны бронирования не менее чем 5 независимых владельцев заведений."},
-    {u"Daraja yakunlangan platforma bronlariga asoslanadi. Bu bandlik foizi emas.", u"Уровень основан на завершённых бронированиях платформы. Это не процент занятости."},
+    {u"Hudud bo‘yicha bronlar statistikasi uchun ma’lumot yetarli emas.", u"Недостаточно данных для статистики броней по региону."},
+    {u"Natija uchun kamida 5 ta mustaqil muassasa egasining bronlari kerak.", u"Для результата нужны брони не менее чем 5 независимых владельцев заведений."},
+    {u"Daraja yakunlangan platforma bronlariga asoslanadi. Bu bandlik foizi emas.", u"Уровень основан на завершённых бронях платформы. Это не процент занятости."},
     {u"Ish kunlari", u"Будние дни"},
     {u"Dam olish kunlari", u"Выходные дни"},
     {u"Ma’lumot yetarli emas", u"Недостаточно данных"},
@@ -99,13 +99,13 @@ constexpr OwnerPhrase russianPhrases[] = {
     {u"Rasm ochilmadi. JPG yoki PNG faylni tanlang.", u"Не удалось открыть фото. Выберите файл JPG или PNG."},
     {u"Rasm ochilmadi.", u"Не удалось открыть фото."},
     {u"Tariflar va rasm", u"Тарифы и фото"},
-    {u"Ma’lumotlar", u"Сведения"},
+    {u"Ma’lumotlar", u"Данные"},
     {u"Media", u"Медиа"},
-    {u"Kelmadi", u"Не пришёл"},
+    {u"Kelmadi", u"Неявка"},
     {u"Kelmadi deb belgilash", u"Отметить неявку"},
     {u"Belgini olib tashlash", u"Снять отметку"},
     {u"Belgi olib tashlandi", u"Отметка снята"},
-    {u"Kelish holati yangilandi", u"Статус прихода обновлён"},
+    {u"Kelish holati yangilandi", u"Отметка о неявке обновлена"},
     {u"Mijoz bron qilingan vaqtda kelmadimi?", u"Клиент не пришёл в забронированное время?"},
     {u"Kelmaganlik belgisi olib tashlansinmi?", u"Снять отметку о неявке?"},
     {u"18 MB gacha MP4 video tanlang.", u"Выберите видео MP4 размером до 18 МБ."},
@@ -138,7 +138,7 @@ constexpr OwnerPhrase russianPhrases[] = {
     {u"Olinmagan", u"Не взимается"},
     {u"Qaytarilgan", u"Возвращено"},
     {u"Ushlab qolingan", u"Удержано"},
-    {u"Eganing bronlari jami", u"Всего бронирований владельца"},
+    {u"Eganing bronlari jami", u"Всего броней владельца"},
     {u"Bron uchun xizmat haqi", u"Сервисный сбор за бронь"},
     {u"Bron uchun zaklad", u"Залог за бронь"},
     {u"Minimum summa", u"Минимальная сумма"},
@@ -163,7 +163,7 @@ constexpr OwnerPhrase russianPhrases[] = {
     {u"Employee", u"Работник"},
     {u"Audit jurnali", u"Журнал аудита"},
     {u"Xodim akkaunti sozlamalari", u"Настройки аккаунта сотрудника"},
-    {u"Bajargan", u"Исполнитель"},
+    {u"Bajargan", u"Кто выполнил"},
     {u"Obyekt", u"Объект"},
     {u"Tafsilotlar", u"Подробности"},
     {u"Amallar", u"Действия"},
@@ -183,8 +183,8 @@ constexpr OwnerPhrase russianPhrases[] = {
     {u"Yo‘nalishni tanlash", u"Выбор направления"},
     {u"Ko‘ngilochar maskanlar", u"Развлекательные заведения"},
     {u"Game Club", u"Game Club"},
-    {u"Bron jadvali", u"Календарь бронирований"},
-    {u"Bronlash", u"Бронирование"},
+    {u"Bron jadvali", u"Календарь броней"},
+    {u"Bronlash", u"Забронировать"},
     {u"Buyurtmachining ismi", u"Имя заказчика"},
     {u"Familiya (ixtiyoriy)", u"Фамилия (необязательно)"},
     {u"Jami summa (so‘m)", u"Общая сумма (сум)"},
@@ -195,24 +195,24 @@ constexpr OwnerPhrase russianPhrases[] = {
     {u"Hududiy eng kam ijara bazasi hisobga olinmagan.", u"Региональная минимальная база арендной платы не учтена."},
     {u"Summa va zakladni tekshiring. Zaklad jami summadan oshmasin.", u"Проверьте сумму и залог. Залог не должен превышать общую сумму."},
     {u"Buyurtmachining ism va familiyasini tekshiring.", u"Проверьте имя и фамилию заказчика."},
-    {u"Kunlik", u"По дням"},
-    {u"Haftalik", u"По неделям"},
+    {u"Kunlik", u"День"},
+    {u"Haftalik", u"Неделя"},
     {u"Kun tafsilotlari", u"Подробности дня"},
-    {u"Bu kunda bron yo‘q.", u"В этот день бронирований нет."},
+    {u"Bu kunda bron yo‘q.", u"В этот день броней нет."},
     {u"Jadvalda boshlanish va tugash vaqtlarini bosing.", u"Нажмите в календаре на время начала и окончания."},
     {u"Soat", u"Час"},
-    {u"Dachada kirish va chiqish vaqti 12:00.", u"На даче заезд и выезд в 12:00."},
+    {u"Dachada kirish va chiqish vaqti 12:00.", u"На даче приход и уход — в 12:00."},
     {u"Eganing broni", u"Бронь владельца"},
     {u"O‘zim uchun bron", u"Бронь для себя"},
-    {u"Bron qilish uchun joy topilmadi.", u"Не найдено место для бронирования."},
+    {u"Bron qilish uchun joy topilmadi.", u"Не найдено заведение для бронирования."},
     {u"Bron qilish uchun xona yoki o‘rin qo‘shing.", u"Добавьте комнату или место для бронирования."},
-    {u"Jadvalda avval kirish, keyin chiqish sanasini bosing.", u"В календаре нажмите сначала дату заезда, затем дату выезда."},
+    {u"Jadvalda avval kirish, keyin chiqish sanasini bosing.", u"В календаре нажмите сначала дату прихода, затем дату ухода."},
     {u"Jadvalda avval boshlanish, keyin oxirgi soatni bosing.", u"В календаре нажмите сначала на начальный час, затем на последний."},
     {u"Tanlangan oraliq band.", u"Выбранный интервал занят."},
     {u"Oldingi davr", u"Предыдущий период"},
     {u"Keyingi davr", u"Следующий период"},
-    {u"Kirish sanasi", u"Дата заезда"},
-    {u"Chiqish sanasi", u"Дата выезда"},
+    {u"Kirish sanasi", u"Дата прихода"},
+    {u"Chiqish sanasi", u"Дата ухода"},
     {u"Jadval sanasi", u"Дата в календаре"},
     {u"Bu xona tanlangan vaqtda band. Boshqa vaqt yoki xona tanlang.", u"Эта комната занята в выбранное время. Выберите другое время или комнату."},
     {u"Kelajakdagi to‘g‘ri sana va vaqtni tanlang", u"Выберите корректные дату и время в будущем"},
@@ -222,7 +222,7 @@ constexpr OwnerPhrase russianPhrases[] = {
     {u"O‘yin joyi 1–12 soatga bron qilinadi", u"Игровое место можно забронировать на 1–12 часов"},
     {u"Tanlangan vaqt klubning ish vaqtiga mos emas", u"Выбранное время не совпадает с часами работы клуба"},
     {u"Karta", u"Карта"},
-    {u"Joy qidirish", u"Поиск места"},
+    {u"Joy qidirish", u"Поиск заведения"},
     {u"Barchasini xaritada", u"Все на карте"},
     {u"Koordinatalar kiritilmagan.", u"Координаты не указаны."},
     {u"Tasdiqlash muddati", u"Срок подтверждения"},
@@ -240,13 +240,13 @@ constexpr OwnerPhrase russianPhrases[] = {
     {u"Bir sahifada", u"На странице"},
     {u"Moliya", u"Финансы"},
     {u"Umumiy", u"Общее"},
-    {u"Bron to‘lovlari", u"Оплаты бронирований"},
+    {u"Bron to‘lovlari", u"Оплаты броней"},
     {u"Filtrlar", u"Фильтры"},
     {u"Demo hisob-kitoblari", u"Демо-расчёты"},
     {u"Pul harakatlari", u"Движение средств"},
-    {u"Tasdiqlangan va yakunlangan bronlar", u"Подтверждённые и завершённые бронирования"},
+    {u"Tasdiqlangan va yakunlangan bronlar", u"Подтверждённые и завершённые брони"},
     {u"Sof xizmat haqi", u"Чистый сервисный сбор"},
-    {u"Ushlangan zaklad", u"Удержанный залог"},
+    {u"Ushlangan zaklad", u"Заблокированные залоги"},
     {u"Premium zaklad", u"Премиум-залог"},
     {u"Zaklad qaytarildi", u"Залог возвращён"},
     {u"+998 dan keyingi 9 ta raqamni kiriting.", u"Введите 9 цифр после +998."},
@@ -259,7 +259,7 @@ constexpr OwnerPhrase russianPhrases[] = {
     {u"Administrator bu joy uchun reklama narxini belgilashi kerak.", u"Администратор должен установить цену рекламы для этого заведения."},
     {u"Akkaunt", u"Аккаунт"},
     {u"Akkauntdan chiqasizmi?", u"Выйти из аккаунта?"},
-    {u"Akkauntdan chiqish", u"Выход из аккаунта"},
+    {u"Akkauntdan chiqish", u"Выйти из аккаунта"},
     {u"Amal bajarilmadi. Qayta urinib ko‘ring.", u"Не удалось выполнить действие. Попробуйте ещё раз."},
     {u"Amalni tasdiqlang", u"Подтвердите действие"},
     {u"Arxivda", u"В архиве"},
@@ -302,12 +302,12 @@ constexpr OwnerPhrase russianPhrases[] = {
     {u"Davra uchun", u"Для компаний"},
     {u"Oilaviy", u"Семейный"},
     {u"Davra va oila uchun", u"Для компаний и семей"},
-    {u"Oilaviy formatdagi joylar mijozga «Oilaviy» filtrida ko‘rinadi.", u"Места в семейном формате видны клиентам в фильтре «Семейный»."},
+    {u"Oilaviy formatdagi joylar mijozga «Oilaviy» filtrida ko‘rinadi.", u"Заведения в семейном формате видны клиентам в фильтре «Семейный»."},
     {u"Boshqa tashrif turlari", u"Другие виды визитов"},
     {u"Tashrif turlari", u"Виды визитов"},
     {u"Krug bilan", u"Компанией"},
     {u"2–3 kishi", u"2–3 человека"},
-    {u"Ikki kishilik", u"Вдвоём"},
+    {u"Ikki kishilik", u"Для двоих"},
     {u"Muassasalarim", u"Мои заведения"},
     {u"Yuridik nomi", u"Юридическое название"},
     {u"Xaritadagi joylashuv", u"Расположение на карте"},
@@ -337,24 +337,24 @@ constexpr OwnerPhrase russianPhrases[] = {
     {u"Fayl saqlanmadi.", u"Не удалось сохранить файл."},
     {u"Format", u"Формат"},
     {u"Har qatorga bitta qulaylik", u"По одному удобству в строке"},
-    {u"Hisob", u"Счёт"},
+    {u"Hisob", u"Аккаунт"},
     {u"Hisobga bog‘langan raqam", u"Номер, привязанный к аккаунту"},
-    {u"Hisobni qayta yuklash", u"Загрузить данные аккаунта снова"},
+    {u"Hisobni qayta yuklash", u"Перезагрузить данные аккаунта"},
     {u"Hisobot va statistika", u"Отчёты и статистика"},
     {u"Holat", u"Статус"},
     {u"Hozircha yozuv topilmadi.", u"Записей пока нет."},
     {u"Ikki bosqichli himoya", u"Двухэтапная защита"},
     {u"Ikki bosqichli himoyani o‘chirish", u"Отключить двухэтапную защиту"},
     {u"Ikki bosqichli himoyani yoqish", u"Включить двухэтапную защиту"},
-    {u"Interfeys o‘lchami", u"Размер интерфейса"},
-    {u"Interfeys o‘lchami (%)", u"Размер интерфейса (%)"},
+    {u"Interfeys o‘lchami", u"Масштаб интерфейса"},
+    {u"Interfeys o‘lchami (%)", u"Масштаб интерфейса (%)"},
     {u"Ish kuni · soatdan keyin", u"Будни · после часа смены тарифа"},
     {u"Ish kuni · soatgacha", u"Будни · до часа смены тарифа"},
     {u"Ish vaqtini hisobga olish", u"Учитывать часы работы"},
     {u"Ish vaqtlari", u"Часы работы"},
     {u"Ism", u"Имя"},
     {u"Ism va familiya", u"Имя и фамилия"},
-    {u"Jami bronlar", u"Всего бронирований"},
+    {u"Jami bronlar", u"Всего броней"},
     {u"Joriy lokal parol", u"Текущий локальный пароль"},
     {u"Joriy parol", u"Текущий пароль"},
     {u"Joy", u"Заведение"},
@@ -372,10 +372,10 @@ constexpr OwnerPhrase russianPhrases[] = {
     {u"Kirish", u"Войти"},
     {u"kishi", u"чел."},
     {u"Ko‘rinadi", u"Опубликовано"},
-    {u"Krug", u"Группа"},
+    {u"Krug", u"Компания"},
     {u"Kulrang", u"Серая"},
-    {u"Kutilayotgan", u"Ожидает"},
-    {u"Kutilmoqda", u"Ожидается"},
+    {u"Kutilayotgan", u"Ожидают"},
+    {u"Kutilmoqda", u"Ожидает"},
     {u"Login", u"Логин"},
     {u"Login va parolni almashtirish", u"Сменить логин и пароль"},
     {u"Lokal parol bilan ochish", u"Открыть локальным паролем"},
@@ -389,14 +389,14 @@ constexpr OwnerPhrase russianPhrases[] = {
     {u"Mobil raqam", u"Мобильный номер"},
     {u"Narx (so‘m)", u"Цена (сум)"},
     {u"O‘chiq", u"Выключено"},
-    {u"O‘chirilgan", u"Удалено"},
+    {u"O‘chirilgan", u"Выключено"},
     {u"O‘chirish", u"Удалить"},
     {u"O‘sish bo‘yicha", u"По возрастанию"},
     {u"Ochilish", u"Открытие"},
     {u"Ochish", u"Открыть"},
     {u"Orqaga", u"Назад"},
     {u"Oylar", u"Месяцы"},
-    {u"Oylar bo‘yicha bronlar", u"Бронирования по месяцам"},
+    {u"Oylar bo‘yicha bronlar", u"Брони по месяцам"},
     {u"Parol", u"Пароль"},
     {u"Parol kamida 10 belgidan iborat bo‘lsin va takroriy parolga mos kelsin.", u"Пароль должен содержать не менее 10 символов и совпадать с повтором."},
     {u"Parol noto‘g‘ri.", u"Неверный пароль."},
@@ -476,56 +476,12 @@ constexpr OwnerPhrase russianPhrases[] = {
     {u"Yangi raqam", u"Новый номер"},
     {u"Yangi raqam hali tasdiqlanmadi.", u"Новый номер ещё не подтверждён."},
     {u"Yangi sana", u"Новая дата"},
-    {u"Yangi va bekor qilingan bronlar haqida Telegram xabari", u"Сообщения в Telegram о новых и отменённых бронированиях"},
+    {u"Yangi va bekor qilingan bronlar haqida Telegram xabari", u"Сообщения в Telegram о новых и отменённых бронях"},
     {u"Yangi vaqt (Toshkent)", u"Новое время (Ташкент)"},
     {u"Yangilash", u"Обновить"},
     {u"Yopilish", u"Закрытие"},
     {u"Yopish", u"Закрыть"},
     {u"Yoqilgan", u"Включено"},
-    {u"Muassasa turlari yuklanmadi.", u"Типы заведений не загрузились."},
-    {u"Muassasa qo‘shish", u"Добавить заведение"},
-    {u"Joy turi", u"Тип места"},
-    {u"Lyuks", u"Люкс"},
-    {u"Kottej", u"Коттедж"},
-    {u"Xonalar soni", u"Количество комнат"},
-    {u"Maydon (m²)", u"Площадь (м²)"},
-    {u"Sanuzellar soni", u"Количество санузлов"},
-    {u"TV", u"Телевизор"},
-    {u"Konditsioner", u"Кондиционер"},
-    {u"Sauna", u"Сауна"},
-    {u"Yozgi basseyn", u"Летний бассейн"},
-    {u"Qishki basseyn", u"Зимний бассейн"},
-    {u"Yozgi oshxona", u"Летняя кухня"},
-    {u"Ayvon", u"Веранда"},
-    {u"Avtoturargoh", u"Парковка"},
-    {u"Hayvonlar bilan kirish", u"Можно с животными"},
-    {u"Mening joylashuvim", u"Моё местоположение"},
-    {u"Geopozitsiya aniqlanmadi. Xaritada nuqtani belgilang.", u"Не удалось определить местоположение. Отметьте точку на карте."},
-    {u"Dacha ish vaqtlari mijozlarga ma’lumot uchun ko‘rsatiladi.", u"Часы работы дачи показываются клиентам для сведения."},
-    {u"Reklama paketi", u"Рекламный пакет"},
-    {u"kun", u"дн."},
-    {u"Bu joy uchun reklama paketi mavjud emas.", u"Для этого места нет рекламных пакетов."},
-    {u"Yuqoriga ko‘tarish", u"Поднять выше"},
-    {u"Tavsiya", u"Рекомендация"},
-    {u"TOP joy", u"ТОП-место"},
-    {u"Joylar katalogining yuqori qismida", u"В верхней части каталога мест"},
-    {u"Bosh sahifadagi tavsiyalar ichida", u"Среди рекомендаций на главной странице"},
-    {u"Katalog tepasida va bosh sahifada", u"Вверху каталога и на главной странице"},
-    {u"Narx tarkibi", u"Состав цены"},
-    {u"+1 soat uchun chegirma (%)", u"Скидка за +1 час (%)"},
-    {u"Lokatsiya administrator tasdig‘ini kutmoqda.", u"Местоположение ждёт подтверждения администратора."},
-    {u"Lokatsiya so‘rovi rad etildi.", u"Запрос на местоположение отклонён."},
-    {u"Mehmonlar uchun kirish nuqtasi", u"Точка въезда для гостей"},
-    {u"Kirish nuqtasini belgilash", u"Отметить точку въезда"},
-    {u"Darvoza", u"Ворота"},
-    {u"Nuqtani olib tashlash", u"Убрать точку"},
-    {u"Lokatsiya so‘rovi yuborildi.", u"Запрос на местоположение отправлен."},
-    {u"Lokatsiya saqlandi.", u"Местоположение сохранено."},
-    {u"Lokatsiya so‘rovini yuborib bo‘lmadi.", u"Не удалось отправить запрос на местоположение."},
-    {u"Xaritada nuqtani tanlang.", u"Выберите точку на карте."},
-    {u"Bugun bo‘sh", u"Свободно сегодня"},
-    {u"PNG faylga saqlash…", u"Сохранить в файл PNG…"},
-    {u"Faylni saqlab bo‘lmadi.", u"Не удалось сохранить файл."},
 };
 // clang-format on
 
@@ -548,11 +504,16 @@ const QHash<QString, QString>& russianDictionary() {
 
 constexpr QStringView pieceSeparator = u" · ";
 
-QString russian(const QString& text) {
+// The Russian of `text` from the dictionary, then from `more`; null when none.
+const QString* russianEntry(const QString& text, const OwnerRussianTexts& more) {
     const QHash<QString, QString>& dictionary = russianDictionary();
-    const auto whole = dictionary.constFind(text);
-    if (whole != dictionary.constEnd()) {
-        return whole.value();
+    const auto entry = dictionary.constFind(text);
+    return entry != dictionary.constEnd() ? &entry.value() : more.find(text);
+}
+
+QString russian(const QString& text, const OwnerRussianTexts& more) {
+    if (const QString* whole = russianEntry(text, more)) {
+        return *whole;
     }
     qsizetype separator = text.indexOf(pieceSeparator);
     if (separator < 0) {
@@ -563,8 +524,8 @@ QString russian(const QString& text) {
     qsizetype from = 0;
     while (true) {
         const QString piece = text.mid(from, separator < 0 ? -1 : separator - from);
-        const auto entry = dictionary.constFind(piece);
-        out += entry == dictionary.constEnd() ? piece : entry.value();
+        const QString* entry = russianEntry(piece, more);
+        out += entry == nullptr ? piece : *entry;
         if (separator < 0) {
             break;
         }
@@ -578,9 +539,14 @@ QString russian(const QString& text) {
 // --- Uzbek Cyrillic ---------------------------------------------------------
 
 constexpr char16_t turnedComma = u'‘'; // the ‘ of o‘ and g‘ (U+2018)
+constexpr char16_t apostrophe = u'’';  // the sign of "ma’lumot" (U+2019)
+
+constexpr bool isLatinLetter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
 
 constexpr bool isLatinWordChar(char16_t c) {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == turnedComma;
+    return isLatinLetter(c) || c == turnedComma;
 }
 
 constexpr bool isUpperLatin(char16_t c) {
@@ -659,9 +625,10 @@ void append(QString& out, const Cyrillic& unit, bool upper) {
 
 // Words that read the same in both scripts: names and abbreviations.
 bool keptUnchanged(QStringView word) {
-    static constexpr QStringView kept[] = {u"sadorik",  u"tuvalik", u"zemaron", u"sms",
-                                           u"telegram", u"id",      u"csv",     u"xlsx",
-                                           u"pdf",      u"lat",     u"lon",     u"mb"};
+    static constexpr QStringView kept[] = {u"sadorik",     u"tuvalik", u"zemaron", u"sms",  u"telegram",
+                                           u"id",          u"csv",     u"xlsx",    u"pdf",  u"lat",
+                                           u"lon",         u"mb",      u"ical",    u"http", u"https",
+                                           u"playstation"};
     for (QStringView candidate : kept) {
         if (candidate.size() != word.size()) {
             continue;
@@ -677,7 +644,17 @@ bool keptUnchanged(QStringView word) {
     return false;
 }
 
-// Appends the Cyrillic form of one Latin word (a run of a–z, A–Z and ‘).
+// Whether a two-letter unit o‘ or g‘ starts at `at`.
+bool turnedUnitAt(QStringView word, qsizetype at) {
+    if (at + 1 >= word.size() || word[at + 1].unicode() != turnedComma) {
+        return false;
+    }
+    const char16_t letter = lowerLatin(word[at].unicode());
+    return letter == u'o' || letter == u'g';
+}
+
+// Appends the Cyrillic form of one Latin word (a run of a–z, A–Z and ‘, with
+// ’ between two of its letters).
 void transliterateWord(QStringView word, QString& out) {
     if (word == u"Dashboard") {
         out += u"Бошқарув панели";
@@ -690,7 +667,9 @@ void transliterateWord(QStringView word, QString& out) {
     for (qsizetype i = 0; i < word.size();) {
         const char16_t first = word[i].unicode();
         const bool upper = isUpperLatin(first);
-        if (i + 1 < word.size()) {
+        // A pair is a unit unless its second letter starts o‘ or g‘: "yo‘q"
+        // reads y + o‘ + q, "Qorong‘i" reads … n + g‘ + i.
+        if (i + 1 < word.size() && !turnedUnitAt(word, i + 1)) {
             if (const Cyrillic* unit =
                     twoLetterUnit(lowerLatin(first), lowerLatin(word[i + 1].unicode()))) {
                 append(out, *unit, upper);
@@ -701,15 +680,33 @@ void transliterateWord(QStringView word, QString& out) {
         const char16_t lower = lowerLatin(first);
         if (i == 0 && lower == u'e') {
             append(out, initialE, upper);
-        } else if (lower == turnedComma) {
+        } else if (lower == turnedComma || lower == apostrophe) {
             append(out, hardSign, false);
-        } else if (letters[lower - u'a'].lower[0] != 0) {
+        } else if (isLatinLetter(lower) && letters[lower - u'a'].lower[0] != 0) {
             append(out, letters[lower - u'a'], upper);
         } else {
             out += QChar(first);
         }
         ++i;
     }
+}
+
+// The end of the Latin word that starts at `start`: a run of word characters,
+// joined across an apostrophe ’ that stands between two Latin letters.
+qsizetype wordEnd(const QChar* data, qsizetype size, qsizetype start) {
+    qsizetype end = start;
+    while (end < size) {
+        const char16_t c = data[end].unicode();
+        if (isLatinWordChar(c)) {
+            ++end;
+        } else if (c == apostrophe && end + 1 < size && isLatinLetter(data[end - 1].unicode()) &&
+                   isLatinLetter(data[end + 1].unicode())) {
+            ++end;
+        } else {
+            break;
+        }
+    }
+    return end;
 }
 
 QString uzbekCyrillic(const QString& text) {
@@ -726,17 +723,14 @@ QString uzbekCyrillic(const QString& text) {
     out.reserve(size + size / 4 + 16);
     out.append(data, start);
     while (start < size) {
-        qsizetype end = start;
-        while (end < size && isLatinWordChar(data[end].unicode())) {
-            ++end;
-        }
+        const qsizetype end = wordEnd(data, size, start);
         transliterateWord(QStringView(data + start, end - start), out);
-        start = end;
-        while (end < size && !isLatinWordChar(data[end].unicode())) {
-            ++end;
+        qsizetype next = end;
+        while (next < size && !isLatinWordChar(data[next].unicode())) {
+            ++next;
         }
-        out.append(data + start, end - start);
-        start = end;
+        out.append(data + end, next - end);
+        start = next;
     }
     return out;
 }
@@ -752,9 +746,36 @@ QString ownerLanguageCode(const QString& stored) {
     return ownerLanguages[0].code.toString();
 }
 
-QString ownerTranslate(const QString& text, const QString& languageCode) {
+OwnerRussianTexts::OwnerRussianTexts() {
+    add(coreRussianTexts());
+}
+
+void OwnerRussianTexts::add(std::span<const OwnerPhrase> table) {
+    for (const std::span<const OwnerPhrase>& held : std::as_const(m_tables)) {
+        if (held.data() == table.data() && held.size() == table.size()) {
+            return;
+        }
+    }
+    m_tables.append(table);
+    const QHash<QString, QString>& dictionary = russianDictionary();
+    m_texts.reserve(m_texts.size() + qsizetype(table.size()));
+    for (const OwnerPhrase& phrase : table) {
+        const QString uzbek = staticText(phrase.uzbek);
+        if (!dictionary.contains(uzbek) && !m_texts.contains(uzbek)) {
+            m_texts.insert(uzbek, staticText(phrase.russian));
+        }
+    }
+}
+
+const QString* OwnerRussianTexts::find(const QString& text) const {
+    const auto entry = m_texts.constFind(text);
+    return entry != m_texts.constEnd() ? &entry.value() : nullptr;
+}
+
+QString ownerTranslate(const QString& text, const QString& languageCode,
+                       const OwnerRussianTexts& more) {
     if (languageCode == u"ru") {
-        return russian(text);
+        return russian(text, more);
     }
     if (languageCode == u"uz-Cyrl") {
         return uzbekCyrillic(text);
@@ -762,10 +783,20 @@ QString ownerTranslate(const QString& text, const QString& languageCode) {
     return text;
 }
 
+QString ownerTranslate(const QString& text, const QString& languageCode) {
+    // Built once and only read afterwards.
+    static const OwnerRussianTexts coreTexts;
+    return ownerTranslate(text, languageCode, coreTexts);
+}
+
 std::span<const OwnerPhrase> ownerRussianPhrases() {
     return russianPhrases;
 }
 
 QString OwnerMobile::t(const QString& text) const {
-    return ownerTranslate(text, language());
+    return ownerTranslate(text, language(), m_russianTexts);
+}
+
+void OwnerMobile::addRussianTexts(std::span<const OwnerPhrase> table) {
+    m_russianTexts.add(table);
 }

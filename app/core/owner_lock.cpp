@@ -42,6 +42,7 @@ QCoro::Task<> OwnerMobile::lockWorkspace() {
     }
     m_locked = true;
     m_message.clear();
+    Q_EMIT passwordInputCleared();
     notifyChanged();
 }
 
@@ -81,6 +82,7 @@ QCoro::Task<> OwnerMobile::unlockWorkspace(QString password) {
     m_failedUnlocks = 0;
     m_unlockBlockedUntil.reset();
     m_locked = false;
+    Q_EMIT passwordInputCleared();
     touch();
     notifyChanged();
     if (!m_token.isEmpty()) {

@@ -71,6 +71,14 @@ QCoro::Task<QJsonObject> OwnerMobile::call(QString path, std::optional<QJsonObje
     co_return co_await api::send(network(), std::move(request));
 }
 
+QCoro::Task<api::RawAnswer> OwnerMobile::callRaw(QString path) {
+    api::ServiceRequest request;
+    request.url = api::requestUrl(api::serviceBaseAddress(), path);
+    request.token = m_token;
+    request.scope = apiScope();
+    co_return co_await api::sendRaw(network(), std::move(request));
+}
+
 QCoro::Task<> OwnerMobile::run(std::function<QCoro::Task<>()> action) {
     if (m_busy) {
         co_return;

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "core/api.h"
+#include "core/owner_language.h"
+
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QString>
 
 #include <QCoroTask>
@@ -102,6 +107,43 @@ public:
     void setSection(const QString& section) { m_section = section; }
     QDateTime lastRefresh() const { return m_lastRefresh; }
 
+    // --- Per-dashboard preparations ----------------------------------------------
+
+    // What a section works out once per dashboard (an index, parsed times) is
+    // prepared on a worker thread while the dashboard is read, and swapped in
+    // with it in the same screen update. A preparer reads nothing but its
+    // arguments: the new dashboard, and what it prepared for the dashboard
+    // installed now (null at first) so that it can reuse what did not change.
+    using DashboardPreparer = std::function<std::shared_ptr<const void>(
+        const QJsonObject& dashboard, const std::shared_ptr<const void>& previous)>;
+    // Registers a preparer under `key` (a second one under the same key
+    // replaces it); the dashboard installed now is prepared at once.
+    void addDashboardPreparer(const QString& key, DashboardPreparer preparer);
+    // What the preparer under `key` made of the installed dashboard; null
+    // without a dashboard or without such a preparer.
+    std::shared_ptr<const void> dashboardPrepared(const QString& key) const;
+
+    // A dashboard answer read off the UI thread: judged like every answer of
+    // `call` (strict UTF-8 JSON, ApiError for a status outside 2xx), then,
+    // unless it says "unchanged", prepared by every preparer.
+    struct DashboardAnswer {
+        QJsonObject record;
+        bool unchanged = false;
+        QHash<QString, std::shared_ptr<const void>> prepared;
+        // Bookings of the answer that are new or changed status against the
+        // dashboard the poll started from (bookingChanges); 0 for a reload.
+        int changedBookings = 0;
+    };
+    // Reads `body` (the answer of "dashboard" with `status`) on a worker
+    // thread. With `before`, the booking changes against it are counted there
+    // too, for `venueId` as bookingChanges does. Raises what `call` raises.
+    QCoro::Task<DashboardAnswer> readDashboardAnswer(int status, QByteArray body,
+                                                     std::optional<QJsonObject> before = {},
+                                                     QString venueId = {});
+    // Installs a read answer as the dashboard (applyDashboard without the
+    // preparing, which is done).
+    void installDashboard(const DashboardAnswer& answer);
+
     // --- Live refresh -----------------------------------------------------------
 
     // Every second: the idle lock, else a poll when one is due. Only while in
@@ -179,6 +221,10 @@ public:
 
     // The text in the interface language (defined beside the translation).
     QString t(const QString& text) const;
+    // Adds a subsystem's Russian texts to those `t` looks up (see
+    // `OwnerRussianTexts`); the composition root adds every subsystem's table.
+    void addRussianTexts(std::span<const OwnerPhrase> table);
+    const OwnerRussianTexts& russianTexts() const { return m_russianTexts; }
     // "so‘m" in the interface language, and a sum of money with it (defined
     // beside the formatting helpers).
     QString currency() const;
@@ -208,6 +254,10 @@ public:
                                   std::chrono::milliseconds timeout = kCallTimeout,
                                   QStringList bodyOrder = {});
 
+    // `call` without judging the answer: its status and bytes, for a caller
+    // that reads a large answer off the UI thread (readDashboardAnswer).
+    QCoro::Task<api::RawAnswer> callRaw(QString path);
+
     // Runs an action of the root screen with the busy flag and the message
     // line: ignored while another runs; a failure becomes the message line
     // (the service's message, the validation message, or "Server bilan aloqa
@@ -236,6 +286,9 @@ Q_SIGNALS:
     void notice(const QString& text);
     // The lock closes every dialog (answering none) and every notice.
     void closeOverlays();
+    // The lock and a successful unlock empty the local-password input; the
+    // unlock screen follows this whether it is shown or not.
+    void passwordInputCleared();
 
 protected:
     // The HTTP client of this root, created on first use and closed with it.
@@ -249,6 +302,7 @@ protected:
     QString m_managementVenue;
     QString m_appearance = QStringLiteral("standard");
     QString m_language = QStringLiteral("uz");
+    OwnerRussianTexts m_russianTexts;
     QString m_token;
 
     QString m_layout = QStringLiteral("auto");
@@ -264,9 +318,14 @@ protected:
     int m_failedUnlocks = 0;
     std::optional<QDateTime> m_unlockBlockedUntil;
 
+public:
+    // The native companion; raises CompanionMissing when the host registered
+    // none, so a caller inside `run` shows the generic failure instead of
+    // reaching for a missing handler.
+    CompanionChannel& companion();
+
 private:
     SecureStore& secureStore();
-    CompanionChannel& companion();
     void watchApplication();
 
     Platform& m_platform;
@@ -278,6 +337,9 @@ private:
     // Counts the dashboards installed, so a poll can tell whether the one it
     // started from was replaced meanwhile.
     quint64 m_dashboardSerial = 0;
+    QList<QPair<QString, DashboardPreparer>> m_preparers;
+    // What the preparers made of the installed dashboard, by key.
+    QHash<QString, std::shared_ptr<const void>> m_prepared;
     bool m_disposed = false;
     // Marks activity on every pointer press or move in the application.
     QObject* m_activity = nullptr;

@@ -150,16 +150,22 @@ QCoro::Task<> OwnerMobile::refreshLive() {
     }
     QPointer<OwnerMobile> self(this);
     const QString token = m_token;
-    const QJsonObject before = *m_dashboard;
+    QJsonObject before = *m_dashboard;
     const quint64 serial = m_dashboardSerial;
     m_refreshing = true;
     m_lastRefresh = now();
 
-    std::optional<QJsonObject> answer;
+    std::optional<DashboardAnswer> answer;
     std::optional<ApiError> sessionEnded;
+    // The answer waits for nothing on the UI thread: it is read, and the
+    // bookings counted, on a worker (readDashboardAnswer).
+    const QString venue = m_managementVenue;
+    const QJsonValue venueRevision = before.value(QStringLiteral("venueRevision"));
     try {
-        answer =
-            co_await call(servicePath::dashboardSince(value(before, QStringLiteral("revision"))));
+        const api::RawAnswer raw = co_await callRaw(
+            servicePath::dashboardSince(value(before, QStringLiteral("revision"))));
+        // Handed over, so that the worker, not this screen, lets it go.
+        answer = co_await readDashboardAnswer(raw.status, raw.body, std::move(before), venue);
     } catch (const ApiError& e) {
         if (e.code == QLatin1String("OWNER_SESSION")) {
             sessionEnded = e;
@@ -188,13 +194,14 @@ QCoro::Task<> OwnerMobile::refreshLive() {
         co_return;
     }
     // An answer that arrives while an action runs, a dialog is open, the
-    // workspace is locked, or after the dashboard was replaced is dropped; the
-    // next poll fetches it again.
+    // workspace is locked, after the dashboard was replaced, or after another
+    // venue was chosen (its count is of the venue the poll started at) is
+    // dropped; the next poll fetches it again.
     if (!answer || !sameSession || m_locked || m_busy || m_openDialogs >= 1 ||
-        m_dashboardSerial != serial) {
+        m_dashboardSerial != serial || m_managementVenue != venue) {
         co_return;
     }
-    if (answer->value(QStringLiteral("unchanged")).toBool()) {
+    if (answer->unchanged) {
         co_return;
     }
 
@@ -202,19 +209,18 @@ QCoro::Task<> OwnerMobile::refreshLive() {
     // venue's on both sides (the answer holds every venue's bookings, and
     // those of the other venues are not news at this desk); in the venue
     // picker, where no venue is managed, the bookings of every venue.
-    const int changed = bookingChanges(before, *answer, m_managementVenue);
-    const QJsonObject preferences = record(answer->value(QStringLiteral("preferences")));
+    const int changed = answer->changedBookings;
+    const QJsonObject preferences = record(answer->record.value(QStringLiteral("preferences")));
     QStringList notices;
     if (preferences.value(QStringLiteral("bookingAlerts")).toBool() && changed > 0) {
         notices.append(t(QStringLiteral("Bronlarda yangilik")) + QStringLiteral(" · ") +
                        QString::number(changed));
     }
     if (preferences.value(QStringLiteral("venueAlerts")).toBool() &&
-        before.value(QStringLiteral("venueRevision")) !=
-            answer->value(QStringLiteral("venueRevision"))) {
+        venueRevision != answer->record.value(QStringLiteral("venueRevision"))) {
         notices.append(t(QStringLiteral("Joy ma’lumotlari yangilandi")));
     }
-    applyDashboard(*answer);
+    installDashboard(*answer);
     if (!notices.isEmpty()) {
         const QString text = notices.join(QLatin1Char('\n'));
         Q_EMIT notice(text);

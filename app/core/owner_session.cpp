@@ -178,6 +178,7 @@ QCoro::Task<> OwnerMobile::accept(QJsonObject response) {
 QCoro::Task<> OwnerMobile::clearSession() {
     m_token.clear();
     m_dashboard.reset();
+    m_prepared.clear();
     ++m_dashboardSerial;
     m_section = QStringLiteral("dashboard");
     m_managementVenue.clear();

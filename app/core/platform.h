@@ -7,12 +7,17 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
+
 // The platform facilities the program uses, each behind a small interface with
 // one real implementation. Tests put their own in place of the real ones.
 struct Platform {
     std::unique_ptr<SecureStore> secureStore;
     std::unique_ptr<PreferencesStore> preferences;
     std::unique_ptr<CompanionChannel> companion;
+    // Picks one image file over `parent`; "" when nothing was chosen. Unset:
+    // the platform's own file chooser.
+    std::function<QString(QWidget* parent)> chooseImage;
 };
 
 // Registers the real handlers. A handler that fails to register is reported on

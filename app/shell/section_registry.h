@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/owner_mobile.h"
+
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -50,8 +52,18 @@ public:
     // The section with that key; null when none.
     const WorkspaceSection* find(const QString& key) const;
 
+    // What a subsystem works out once per dashboard, off the UI thread (see
+    // OwnerMobile::addDashboardPreparer); the composition root hands them to the root.
+    void addPreparer(const QString& key, OwnerMobile::DashboardPreparer preparer) {
+        m_preparers.append({key, std::move(preparer)});
+    }
+    const QList<QPair<QString, OwnerMobile::DashboardPreparer>>& preparers() const {
+        return m_preparers;
+    }
+
 private:
     QList<WorkspaceSection> m_sections;
+    QList<QPair<QString, OwnerMobile::DashboardPreparer>> m_preparers;
 };
 
 // Helpers for the rules of a section.

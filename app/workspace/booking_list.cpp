@@ -4,6 +4,7 @@
 #include "core/owner_mobile.h"
 #include "core/records.h"
 #include "shell/owner_workspace.h"
+#include "shell/section_registry.h"
 
 #include <QtMath>
 
@@ -239,28 +240,100 @@ BookingIndex::BookingIndex(QList<QJsonObject> bookings) : m_bookings(std::move(b
     for (const QJsonObject& booking : std::as_const(m_bookings)) {
         m_entries.push_back(entryOf(booking));
     }
+    sortOnce();
+}
+
+BookingIndex::BookingIndex(QList<QJsonObject> bookings, std::vector<Entry> entries)
+    : m_bookings(std::move(bookings)), m_entries(std::move(entries)) {
+    Q_ASSERT(m_entries.size() == std::size_t(m_bookings.size()));
+    sortOnce();
+}
+
+void BookingIndex::sortOnce() {
+    const auto& entries = m_entries;
+    m_ascending.resize(entries.size());
+    for (int i = 0; i < int(entries.size()); ++i) {
+        m_ascending[std::size_t(i)] = i;
+    }
+    m_descending = m_ascending;
+    std::stable_sort(m_ascending.begin(), m_ascending.end(), [&entries](int a, int b) {
+        return entries[std::size_t(a)].startKey < entries[std::size_t(b)].startKey;
+    });
+    std::stable_sort(m_descending.begin(), m_descending.end(), [&entries](int a, int b) {
+        return entries[std::size_t(a)].startKey > entries[std::size_t(b)].startKey;
+    });
 }
 
 std::vector<int> BookingIndex::filtered(const BookingFilter& filter) const {
     const QString key = searchKey(filter.search);
     std::vector<int> kept;
     kept.reserve(m_entries.size());
-    for (int i = 0; i < int(m_entries.size()); ++i) {
-        if (passes(m_entries[i], filter, key)) {
+    for (int i : filter.ascending ? m_ascending : m_descending) {
+        if (passes(m_entries[std::size_t(i)], filter, key)) {
             kept.push_back(i);
         }
     }
-    const auto& entries = m_entries;
-    if (filter.ascending) {
-        std::stable_sort(kept.begin(), kept.end(), [&entries](int a, int b) {
-            return entries[a].startKey < entries[b].startKey;
-        });
-    } else {
-        std::stable_sort(kept.begin(), kept.end(), [&entries](int a, int b) {
-            return entries[a].startKey > entries[b].startKey;
-        });
-    }
     return kept;
+}
+
+// --- The index of a whole dashboard ----------------------------------------------
+
+std::shared_ptr<const DashboardBookingIndex>
+DashboardBookingIndex::of(const QJsonObject& dashboard, const DashboardBookingIndex* previous) {
+    // Where each booking of the previous dashboard sits, by id.
+    QHash<QString, std::pair<const BookingIndex*, qsizetype>> known;
+    if (previous != nullptr) {
+        for (const BookingIndex& venue : previous->m_venues) {
+            for (qsizetype i = 0; i < venue.size(); ++i) {
+                known.insert(value(venue.bookings().at(i), QStringLiteral("id")), {&venue, i});
+            }
+        }
+    }
+    struct Collected {
+        QList<QJsonObject> bookings;
+        std::vector<BookingIndex::Entry> entries;
+    };
+    QHash<QString, Collected> venues;
+    auto index = std::make_shared<DashboardBookingIndex>();
+    for (const QJsonObject& booking : records(dashboard.value(QStringLiteral("bookings")))) {
+        Collected& venue = venues[value(booking, QStringLiteral("venueId"))];
+        const auto was = known.constFind(value(booking, QStringLiteral("id")));
+        if (was != known.constEnd() && was->first->bookings().at(was->second) == booking) {
+            venue.entries.push_back(was->first->entry(was->second));
+            ++index->m_reused;
+        } else {
+            venue.entries.push_back(BookingIndex::entryOf(booking));
+        }
+        venue.bookings.append(booking);
+    }
+    for (auto it = venues.begin(); it != venues.end(); ++it) {
+        index->m_venues.insert(it.key(),
+                               BookingIndex(std::move(it->bookings), std::move(it->entries)));
+    }
+    return index;
+}
+
+const BookingIndex& DashboardBookingIndex::venue(const QString& id) const {
+    static const BookingIndex none;
+    const auto it = m_venues.constFind(id);
+    return it == m_venues.constEnd() ? none : *it;
+}
+
+namespace {
+const QString kBookingIndexKey = QStringLiteral("workspace.bookingIndex");
+} // namespace
+
+void registerBookingIndex(SectionRegistry& registry) {
+    registry.addPreparer(kBookingIndexKey, [](const QJsonObject& dashboard,
+                                              const std::shared_ptr<const void>& previous) {
+        return std::shared_ptr<const void>(DashboardBookingIndex::of(
+            dashboard, static_cast<const DashboardBookingIndex*>(previous.get())));
+    });
+}
+
+std::shared_ptr<const DashboardBookingIndex> preparedBookingIndex(const OwnerMobile& root) {
+    return std::static_pointer_cast<const DashboardBookingIndex>(
+        root.dashboardPrepared(kBookingIndexKey));
 }
 
 QList<QJsonObject> BookingIndex::filteredBookings(const BookingFilter& filter) const {

@@ -5,11 +5,13 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -100,6 +102,9 @@ class BookingIndex {
 public:
     BookingIndex() = default;
     explicit BookingIndex(QList<QJsonObject> bookings);
+    struct Entry;
+    // With the entries already worked out (one per booking, in order).
+    BookingIndex(QList<QJsonObject> bookings, std::vector<Entry> entries);
 
     // What the filters read of one booking, worked out once.
     struct Entry {
@@ -115,6 +120,7 @@ public:
         QString haystack;
     };
     static Entry entryOf(const QJsonObject& booking);
+    const Entry& entry(qsizetype i) const { return m_entries[std::size_t(i)]; }
     // Whether the entry passes `filter`, whose search text is already `searchKey`.
     static bool passes(const Entry& entry, const BookingFilter& filter, const QString& searchKey);
 
@@ -127,9 +133,41 @@ public:
     QList<QJsonObject> filteredBookings(const BookingFilter& filter) const;
 
 private:
+    void sortOnce();
+
     QList<QJsonObject> m_bookings;
     std::vector<Entry> m_entries;
+    // Positions by start, oldest and newest first; bookings with equal starts
+    // keep the service's order. Filtering walks one of them and never sorts.
+    std::vector<int> m_ascending;
+    std::vector<int> m_descending;
 };
+
+// The bookings of every venue of one dashboard, each venue's indexed. It is
+// prepared with each new dashboard on a worker thread (registerBookingIndex),
+// taking over the entry of every booking that is the same as in the previous
+// dashboard (same "id", same record) instead of working it out again.
+class DashboardBookingIndex {
+public:
+    static std::shared_ptr<const DashboardBookingIndex> of(const QJsonObject& dashboard,
+                                                           const DashboardBookingIndex* previous);
+    // The bookings whose "venueId" is `id`, in the service's order.
+    const BookingIndex& venue(const QString& id) const;
+    // How many entries were taken over from the previous dashboard's index.
+    qsizetype reused() const { return m_reused; }
+
+private:
+    QHash<QString, BookingIndex> m_venues;
+    qsizetype m_reused = 0;
+};
+
+class OwnerMobile;
+class SectionRegistry;
+// Has every new dashboard's booking index prepared off the UI thread.
+void registerBookingIndex(SectionRegistry& registry);
+// The index prepared for the installed dashboard; null when none was (no
+// dashboard, or a root built without the registry's preparers).
+std::shared_ptr<const DashboardBookingIndex> preparedBookingIndex(const OwnerMobile& root);
 
 // The bookings that pass every filter, sorted by start: newest first, or
 // oldest first with `ascending`. Bookings without a start sort as the epoch.

@@ -249,6 +249,16 @@ private Q_SLOTS:
             << "16.03.2026 · 10:00 · 2 · Bronlar";
         QTest::newRow("ends at the cell start") << QList<QJsonObject>{pending} << 12 << ""
                                                 << int(CellTone::Surface) << "16.03.2026 · 12:00";
+        // An external booking names its channel, so the desk sees where it comes from.
+        const QJsonObject airbnb =
+            booking("x", "r1", tk(2026, 3, 16, 10), tk(2026, 3, 16, 12), "confirmed",
+                    {{"source", "external"}, {"externalChannel", "Airbnb"}});
+        QTest::newRow("external booking's channel")
+            << QList<QJsonObject>{airbnb} << 10 << "10:00 – 12:00" << int(CellTone::Status)
+            << "16.03.2026 · 10:00 · 10:00 – 12:00\nTashqi bandlik · Airbnb";
+        QTest::newRow("channel among several")
+            << QList<QJsonObject>{pending, airbnb} << 10 << "2 · Bronlar" << int(CellTone::Status)
+            << "16.03.2026 · 10:00 · 2 · Bronlar\nTashqi bandlik · Airbnb";
     }
     void cellTexts() {
         QFETCH(QList<QJsonObject>, bookings);

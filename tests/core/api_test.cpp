@@ -491,6 +491,89 @@ private Q_SLOTS:
         }
     }
 
+    // Every answer that carries a status is the service's answer, however the
+    // HTTP client files it (400 and 407 come with error codes of their own):
+    // the form dialogs and the message line show the service's text.
+    void errorAnswersShowTheServiceText_data() {
+        QTest::addColumn<int>("status");
+        for (const int status : {400, 401, 403, 404, 407, 409, 422, 429, 500, 503}) {
+            QTest::newRow(QByteArray::number(status).constData()) << status;
+        }
+    }
+    void errorAnswersShowTheServiceText() {
+        QFETCH(int, status);
+        const QString text =
+            QStringLiteral("Xizmat javobi %1: so‘rov qabul qilinmadi.").arg(status);
+        const QString code = QStringLiteral("CODE_%1").arg(status);
+        LoopbackServer server;
+        server.server().route(QStringLiteral("/api/owner/dashboard"),
+                              [status, text, code](const QHttpServerRequest&) {
+                                  const QJsonObject body{{QStringLiteral("error"), text},
+                                                         {QStringLiteral("code"), code}};
+                                  return QHttpServerResponse(
+                                      QByteArray("application/json"),
+                                      QJsonDocument(body).toJson(QJsonDocument::Compact),
+                                      QHttpServerResponder::StatusCode(status));
+                              });
+        QVERIFY(server.listen());
+        ServiceAddress address(server.url());
+        TestRoot root;
+        root.signInAs(QStringLiteral("tok"));
+
+        auto outcome = waitForOutcome(root.call(servicePath::dashboard()));
+        QString gotText;
+        QString gotCode;
+        int gotStatus = 0;
+        QCOMPARE(kindOf(outcome.failure, &gotText, &gotCode, &gotStatus), Kind::Api);
+        QCOMPARE(gotText, text);
+        QCOMPARE(gotCode, code);
+        QCOMPARE(gotStatus, status);
+        QCOMPARE(failureMessage(outcome.failure, api::genericActionFailure()), text);
+
+        TestRoot* rootPtr = &root;
+        auto ran = waitForOutcome(root.run(
+            [rootPtr]() -> QCoro::Task<> { co_await rootPtr->call(servicePath::dashboard()); }));
+        QVERIFY(ran.completed);
+        QCOMPARE(root.message(), text);
+        QCOMPARE(root.token(), QStringLiteral("tok"));
+    }
+
+    // A status that asks for credentials is still the service's answer, also
+    // when it names a scheme the client does not answer.
+    void challengesAreAnswers_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QByteArray>("scheme");
+        QTest::newRow("401 Bearer")
+            << 401 << QByteArray("WWW-Authenticate") << QByteArray(R"(Bearer realm="owner")");
+        QTest::newRow("401 Basic")
+            << 401 << QByteArray("WWW-Authenticate") << QByteArray(R"(Basic realm="owner")");
+        QTest::newRow("407 Basic")
+            << 407 << QByteArray("Proxy-Authenticate") << QByteArray(R"(Basic realm="proxy")");
+    }
+    void challengesAreAnswers() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, header);
+        QFETCH(QByteArray, scheme);
+        RawHttpServer server;
+        QVERIFY(server.listen());
+        server.setReply({status,
+                         "Challenge",
+                         {{"Content-Type", "application/json"}, {header, scheme}},
+                         QByteArray(R"({"error":"Qayta kiring.","code":"OWNER_SESSION"})"),
+                         RawHttpServer::Ending::Complete});
+        ServiceAddress address(server.url());
+        TestRoot root;
+        auto outcome = waitForOutcome(root.call(QStringLiteral("dashboard")));
+        QString text;
+        QString code;
+        int got = 0;
+        QCOMPARE(kindOf(outcome.failure, &text, &code, &got), Kind::Api);
+        QCOMPARE(text, QStringLiteral("Qayta kiring."));
+        QCOMPARE(code, QStringLiteral("OWNER_SESSION"));
+        QCOMPARE(got, status);
+    }
+
     // What goes on the wire: method, target, headers in order, body.
     void sendsTheEnvelope_data() {
         QTest::addColumn<QString>("token");

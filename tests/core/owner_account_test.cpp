@@ -439,6 +439,25 @@ private Q_SLOTS:
         QVERIFY(m_root->dashboard().has_value());
     }
 
+    // A host that registered no companion at all: the switch still saves the
+    // preference, and run shows its generic message instead of crashing.
+    void noCompanionShowsTheGenericMessage() {
+        signIn(ownerDashboard());
+        m_service->companion = nullptr;
+        m_companion = nullptr;
+        m_platform->companion.reset();
+        std::function<QCoro::Task<>()> action = [this]() -> QCoro::Task<> {
+            OwnerAccount account(*m_root);
+            const QString key = QStringLiteral("bookingAlerts");
+            co_await account.switchNotification(key, true);
+        };
+        awaitResult(m_root->run(std::move(action)));
+        QCOMPARE(m_root->message(), kConnectionLost);
+        QCOMPARE(m_service->paths(),
+                 (QStringList{QStringLiteral("preferences"), QStringLiteral("dashboard")}));
+        QVERIFY(!m_root->busy());
+    }
+
     void refusedSwitchShowsTheServiceMessage() {
         signIn(ownerDashboard());
         m_service->reply(QStringLiteral("preferences"), 403,

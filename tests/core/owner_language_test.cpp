@@ -22,7 +22,7 @@ const QSet<QString>& latinNamesInRussian() {
     static const QSet<QString> names = {
         u"Yolvora"_s, u"Game"_s, u"Club"_s,     u"Tuvalik"_s, u"Booking"_s, u"com"_s,
         u"Airbnb"_s,  u"iCal"_s, u"Telegram"_s, u"SMS"_s,     u"Start"_s,   u"ID"_s,
-        u"JPG"_s,     u"PNG"_s,  u"MP4"_s,      u"lat"_s,     u"lon"_s,
+        u"JPG"_s,     u"PNG"_s,  u"MP4"_s,      u"lat"_s,     u"lon"_s, u"UTF"_s,
     };
     return names;
 }
@@ -57,8 +57,8 @@ class OwnerLanguageTest : public QObject {
 private Q_SLOTS:
     void dictionaryHoldsExactlyTheListedTexts() {
         const auto phrases = ownerRussianPhrases();
-        QCOMPARE(std::size(listedTexts), size_t(515));
-        QCOMPARE(phrases.size(), size_t(515));
+        QCOMPARE(std::size(listedTexts), size_t(471));
+        QCOMPARE(phrases.size(), size_t(471));
 
         QSet<QString> listed;
         for (QStringView text : listedTexts) {
@@ -174,16 +174,30 @@ private Q_SLOTS:
         row("inner e", u"bekor", u"бекор");
         row("initial ye is a unit", u"Yer", u"Ер");
         row("ya yu yo", u"Yashil yulduz yordam", u"Яшил юлдуз ёрдам");
-        // Units are read from the left: "yo" is taken before "o‘" can be.
-        row("first unit wins", u"yo‘l", u"ёъл");
+        // o‘ and g‘ are taken before a pair that would swallow their first letter.
+        row("yo before o‘", u"yo‘l", u"йўл");
+        row("no", u"yo‘q", u"йўқ");
+        row("no, capital", u"YO‘Q", u"ЙЎҚ");
+        row("direction", u"Yo‘nalishni", u"Йўналишни");
+        row("ng before g‘", u"Qorong‘i", u"Қоронғи");
+        row("ng stays a unit", u"So‘nggi", u"Сўнгги");
+        row("yo stays a unit", u"yordam", u"ёрдам");
+        row("no bookings yet", u"Hozircha bronlar yo‘q.", u"Ҳозирча бронлар йўқ.");
         row("ch and q and x", u"Choyxona qo‘shish", u"Чойхона қўшиш");
         row("capital first letter only", u"Ng nG", u"НГ нг");
-        row("apostrophe splits a word", u"Joy ma’lumotlari yangilandi",
-            u"Жой ма’лумотлари янгиланди");
+        // The apostrophe ’ between two Latin letters is the hard sign.
+        row("apostrophe", u"ma’lumot", u"маълумот");
+        row("apostrophe in a text", u"Joy ma’lumotlari yangilandi", u"Жой маълумотлари янгиланди");
+        row("apostrophe at a word's edge stays", u"’ma ma’ ’", u"’ма ма’ ’");
+        row("apostrophe next to a digit stays", u"5’a a’5", u"5’а а’5");
+        row("apostrophe next to Cyrillic stays", u"a’б", u"а’б");
         row("kept words", u"SMS Telegram PDF", u"SMS Telegram PDF");
         row("kept words in any case", u"sms kodi, tuvalik, Sadorik, ZEMARON",
             u"sms коди, tuvalik, Sadorik, ZEMARON");
         row("kept abbreviations", u"ID CSV xlsx lat lon MB", u"ID CSV xlsx lat lon MB");
+        row("iCal", u"iCal", u"iCal");
+        row("iCal in a text", u"iCal havolasini yangilash", u"iCal ҳаволасини янгилаш");
+        row("web addresses", u"https:// manzil (http:// emas)", u"https:// манзил (http:// эмас)");
         row("kept word only as a whole word", u"smsxabar", u"смсхабар");
         row("dashboard", u"Dashboard", u"Бошқарув панели");
         row("dashboard in a composed text", u"Dashboard · 5", u"Бошқарув панели · 5");
@@ -205,8 +219,8 @@ private Q_SLOTS:
         // Every source text turns fully: no Uzbek ‘ is left behind, and Latin
         // letters remain only in kept words and in the letters c and w.
         static const QRegularExpression latinRun(u"[A-Za-z]+"_s);
-        const QSet<QString> allowed = {u"SMS"_s, u"Telegram"_s, u"ID"_s, u"Tuvalik"_s,
-                                       u"MB"_s,  u"lat"_s,      u"lon"_s};
+        const QSet<QString> allowed = {u"SMS"_s, u"Telegram"_s, u"ID"_s,  u"Tuvalik"_s,
+                                       u"MB"_s,  u"lat"_s,      u"lon"_s, u"iCal"_s};
         for (QStringView listed : listedTexts) {
             const QString cyrillic = ownerTranslate(listed.toString(), u"uz-Cyrl"_s);
             QVERIFY2(!cyrillic.contains(u'‘'), qPrintable(cyrillic));
@@ -218,6 +232,52 @@ private Q_SLOTS:
                 QVERIFY2(onlyCW || allowed.contains(run), qPrintable(run + u" in "_s + cyrillic));
             }
         }
+    }
+
+    // A subsystem's own table, added to one root, is looked up after the
+    // dictionary and the core's own texts, whole and piece by piece.
+    void addedTablesAreLookedUp() {
+        static constexpr OwnerPhrase section[] = {
+            {u"Ombor", u"Склад"},
+            {u"Bronlar", u"Не эта"}, // the dictionary keeps its own
+            {u"Ombor", u"Не эта"},   // the first entry of a text wins
+        };
+        static constexpr OwnerPhrase other[] = {{u"Ombor", u"И не эта"}, {u"Kassa", u"Касса"}};
+
+        RootInLanguage root(u"ru"_s);
+        QCOMPARE(root.t(u"Ombor"_s), u"Ombor"_s);
+        root.addRussianTexts(section);
+        QCOMPARE(root.t(u"Ombor"_s), u"Склад"_s);
+        QCOMPARE(root.t(u"Bronlar"_s), u"Брони"_s);
+        QCOMPARE(root.t(u"Ombor · Bronlar · 3"_s), u"Склад · Брони · 3"_s);
+        root.addRussianTexts(other);
+        QCOMPARE(root.t(u"Ombor"_s), u"Склад"_s);
+        QCOMPARE(root.t(u"Kassa"_s), u"Касса"_s);
+        // Adding a table again changes nothing.
+        root.addRussianTexts(section);
+        QCOMPARE(root.russianTexts().tables().size(), 3); // the core's, section, other
+        QCOMPARE(root.russianTexts().tables().front().data(), coreRussianTexts().data());
+
+        // Another root has only what it was given.
+        const RootInLanguage second(u"ru"_s);
+        QCOMPARE(second.t(u"Ombor"_s), u"Ombor"_s);
+        QCOMPARE(ownerTranslate(u"Ombor"_s, u"ru"_s), u"Ombor"_s);
+        // Other languages are not looked up.
+        QCOMPARE(ownerTranslate(u"Ombor"_s, u"uz"_s, root.russianTexts()), u"Ombor"_s);
+        QCOMPARE(ownerTranslate(u"Ombor"_s, u"uz-Cyrl"_s, root.russianTexts()), u"Омбор"_s);
+    }
+
+    // The core's own texts are there for every root and for `ownerTranslate`.
+    void coreTextsAreAlwaysThere() {
+        QVERIFY(!coreRussianTexts().empty());
+        const RootInLanguage root(u"ru"_s);
+        for (const OwnerPhrase& phrase : coreRussianTexts()) {
+            const QString uzbek = phrase.uzbek.toString();
+            QCOMPARE(root.t(uzbek), phrase.russian.toString());
+            QCOMPARE(ownerTranslate(uzbek, u"ru"_s), phrase.russian.toString());
+        }
+        QCOMPARE(ownerTranslate(u"Server javobi juda katta."_s, u"ru"_s),
+                 u"Ответ сервера слишком большой."_s);
     }
 
     void otherCodesAnswerTheTextUnchanged_data() {

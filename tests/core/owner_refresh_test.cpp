@@ -2,6 +2,7 @@
 // (on an injected clock), what a poll's answer changes and tells the user,
 // which answers are dropped, and a session that ends during a poll.
 #include "core/owner_mobile.h"
+#include "core/records.h"
 #include "demo_service.h"
 #include "fake_companion.h"
 #include "loopback_server.h"
@@ -13,9 +14,12 @@
 #include <QHttpServerResponse>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
+
+#include <atomic>
 
 namespace {
 
@@ -431,6 +435,96 @@ private Q_SLOTS:
         QCOMPARE(noticed.count(), 1);
         QCOMPARE(noticed.first().first().toString(),
                  QStringLiteral("Обновления броней · 1\nДанные заведения обновились"));
+    }
+
+    // The answer is read and prepared on a worker; when the session ends, or
+    // (for a poll) another venue is chosen, before that work is done, it is
+    // dropped however late it finishes.
+    void latePreparationsAreDropped_data() {
+        QTest::addColumn<bool>("poll");
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("reload, nothing moved") << false << "-" << true;
+        QTest::newRow("reload, signed out") << false << "token" << false;
+        QTest::newRow("reload, another venue") << false << "venue" << true;
+        QTest::newRow("poll, nothing moved") << true << "-" << true;
+        QTest::newRow("poll, signed out") << true << "token" << false;
+        QTest::newRow("poll, another venue") << true << "venue" << false;
+    }
+    void latePreparationsAreDropped() {
+        QFETCH(bool, poll);
+        QFETCH(QString, meanwhile);
+        QFETCH(bool, applied);
+        const QJsonObject answer = withBookings(before(), kOneChanged);
+        LoopbackServer server;
+        server.server().route(
+            QStringLiteral("/api/owner/dashboard"),
+            [answer](const QHttpServerRequest&) { return QHttpServerResponse(answer); });
+        QVERIFY(server.listen());
+        ServiceAddress address(server.url());
+        TestRoot root(*m_platform);
+        QDateTime clock;
+        prepare(root, clock);
+        // A preparation that waits, once armed, until the test lets it finish.
+        QSemaphore started;
+        QSemaphore finish;
+        std::atomic<bool> armed = false;
+        const QString key = QStringLiteral("test.revision");
+        root.addDashboardPreparer(
+            key, [&](const QJsonObject& dashboard, const std::shared_ptr<const void>&) {
+                if (armed) {
+                    started.release();
+                    finish.acquire();
+                }
+                return std::shared_ptr<const void>(
+                    std::make_shared<const QString>(value(dashboard, QStringLiteral("revision"))));
+            });
+        const auto prepared = [&root, &key] {
+            return *std::static_pointer_cast<const QString>(root.dashboardPrepared(key));
+        };
+        QCOMPARE(prepared(), QStringLiteral("r1&x"));
+        armed = true;
+        QSignalSpy applications(&root, &OwnerMobile::dashboardApplied);
+
+        auto task = poll ? root.refreshLive() : root.reload();
+        processEventsUntil([&started] { return started.available() > 0; },
+                           "the preparation to start");
+        if (meanwhile == QLatin1String("token")) {
+            root.setToken(QString());
+        } else if (meanwhile == QLatin1String("venue")) {
+            root.selectManagementVenue(QStringLiteral("v2"));
+        }
+        finish.release();
+        QVERIFY(waitForOutcome(std::move(task)).completed);
+
+        QCOMPARE(applications.count(), applied ? 1 : 0);
+        QCOMPARE(*root.dashboard(), applied ? answer : before());
+        QCOMPARE(prepared(), applied ? QStringLiteral("r2") : QStringLiteral("r1&x"));
+    }
+
+    // A poll answered "unchanged" prepares nothing.
+    void unchangedAnswersPrepareNothing() {
+        LoopbackServer server;
+        server.server().route(
+            QStringLiteral("/api/owner/dashboard"), [](const QHttpServerRequest&) {
+                return QHttpServerResponse(QJsonObject{{QStringLiteral("unchanged"), true}});
+            });
+        QVERIFY(server.listen());
+        ServiceAddress address(server.url());
+        TestRoot root(*m_platform);
+        QDateTime clock;
+        prepare(root, clock);
+        std::atomic<int> runs = 0;
+        root.addDashboardPreparer(QStringLiteral("test.count"),
+                                  [&runs](const QJsonObject&, const std::shared_ptr<const void>&) {
+                                      ++runs;
+                                      return std::shared_ptr<const void>();
+                                  });
+        QCOMPARE(runs.load(), 1);
+        QSignalSpy changed(&root, &OwnerMobile::changed);
+        awaitResult(root.refreshLive());
+        QCOMPARE(runs.load(), 1);
+        QCOMPARE(changed.count(), 0);
     }
 
     // An answer is dropped when anything moved while it was on its way.

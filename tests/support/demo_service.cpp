@@ -73,6 +73,21 @@ bool DemoService::start(const QStringList& extraArguments) {
         stop();
         return false;
     }
+    // The next line comes once the store is seeded and requests are served
+    // (generated bookings at scale take a while).
+    QDeadlineTimer ready(std::chrono::minutes(5));
+    while (!m_process.canReadLine() && !ready.hasExpired()) {
+        if (!m_process.waitForReadyRead(static_cast<int>(ready.remainingTime()))) {
+            break;
+        }
+    }
+    if (!m_process.canReadLine()) {
+        m_error = QStringLiteral("the service did not get ready: ") +
+                  QString::fromUtf8(m_process.readAllStandardError());
+        stop();
+        return false;
+    }
+    m_process.readLine();
     // Keep the pipe drained; the service also prints the issued codes there.
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, &m_process,
                      [this] { m_process.readAllStandardOutput(); });

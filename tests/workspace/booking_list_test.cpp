@@ -178,6 +178,46 @@ private Q_SLOTS:
         QCOMPARE(ids(index.filteredBookings(filter)), expected);
     }
 
+    // The index prepared with each dashboard gives every venue what an index
+    // of its own bookings gives, and takes over the entries of the bookings
+    // that did not change.
+    void dashboardIndex() {
+        QJsonArray all;
+        for (QJsonObject b : fixture()) {
+            b.insert(QStringLiteral("venueId"), QStringLiteral("v1"));
+            all.append(b);
+        }
+        all.append(json(R"({"id": "z1", "venueId": "v2", "status": "pending",
+                            "start": "2025-03-01T10:00:00Z", "roomName": "Zal"})"));
+        const auto first = DashboardBookingIndex::of({{QStringLiteral("bookings"), all}}, nullptr);
+        QCOMPARE(first->reused(), 0);
+        const BookingFilter f = filterFor(QStringLiteral("bookings"));
+        QCOMPARE(ids(first->venue(QStringLiteral("v1")).filteredBookings(f)), kAllDescending);
+        QCOMPARE(ids(first->venue(QStringLiteral("v2")).filteredBookings(f)),
+                 QStringList{QStringLiteral("z1")});
+        QCOMPARE(first->venue(QStringLiteral("v3")).size(), 0);
+
+        QJsonArray next = all;
+        QJsonObject changed = next.at(0).toObject();
+        changed.insert(QStringLiteral("status"), QStringLiteral("cancelled"));
+        next.replace(0, changed);
+        const auto second =
+            DashboardBookingIndex::of({{QStringLiteral("bookings"), next}}, first.get());
+        QCOMPARE(second->reused(), all.size() - 1);
+        QList<QJsonObject> v1;
+        for (const QJsonValue& b : next) {
+            if (b.toObject().value(QStringLiteral("venueId")) == QLatin1String("v1")) {
+                v1.append(b.toObject());
+            }
+        }
+        for (const char* status : {"", "cancelled", "pending", "block"}) {
+            BookingFilter s = f;
+            s.statusFilter = QString::fromLatin1(status);
+            QCOMPARE(ids(second->venue(QStringLiteral("v1")).filteredBookings(s)),
+                     ids(BookingIndex(v1).filteredBookings(s)));
+        }
+    }
+
     void matchesSearch_data() {
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("search");

@@ -156,8 +156,8 @@ QCoro::Task<> PortfolioCalendar::showCell(QList<QJsonObject> bookings) {
     QPointer<PortfolioCalendar> self(this);
     OwnerMobile& root = m_root;
     OwnerWorkspace& workspace = m_workspace;
-    const std::optional<QJsonObject> chosen =
-        co_await chooseDayBooking(root, QString(), bookings, tiles, QString());
+    const std::optional<QJsonObject> chosen = co_await chooseDayBooking(
+        root, QStringLiteral("Kun tafsilotlari"), bookings, tiles, QString());
     if (!chosen) {
         co_return;
     }

@@ -136,21 +136,14 @@ void openCalendarBooking(OwnerMobile& root, OwnerWorkspace& workspace, const QJs
     openBookingDetails(root, workspace, value(booking, QStringLiteral("id")), parent);
 }
 
-QCoro::Task<std::optional<QJsonObject>> chooseDayBooking(OwnerMobile& root, QString heading,
+QCoro::Task<std::optional<QJsonObject>> chooseDayBooking(OwnerMobile& root, QString title,
                                                          QList<QJsonObject> bookings,
                                                          QList<BookingTileList::Tile> tiles,
                                                          QString emptyText) {
     auto chosen = std::make_shared<std::optional<QJsonObject>>();
-    FormBody body = [&root, heading, bookings, tiles, emptyText,
+    FormBody body = [&root, bookings, tiles, emptyText,
                      chosen](const FormRefresh&) -> QList<QWidget*> {
         QList<QWidget*> items;
-        if (!heading.isEmpty()) {
-            auto* title = new QLabel(heading);
-            title->setObjectName(QStringLiteral("dayHeading"));
-            title->setProperty("role", QStringLiteral("titleMedium"));
-            title->setTextFormat(Qt::PlainText);
-            items.append(title);
-        }
         if (bookings.isEmpty()) {
             auto* none = new QLabel(root.t(emptyText));
             none->setProperty("role", QStringLiteral("message"));
@@ -176,7 +169,6 @@ QCoro::Task<std::optional<QJsonObject>> chooseDayBooking(OwnerMobile& root, QStr
     FormOptions options;
     options.save = false;
     options.wide = true;
-    co_await showForm<bool>(root, QStringLiteral("Kun tafsilotlari"), std::move(body), {},
-                            std::move(options));
+    co_await showForm<bool>(root, std::move(title), std::move(body), {}, std::move(options));
     co_return *chosen;
 }

@@ -54,10 +54,11 @@ private:
 void openCalendarBooking(OwnerMobile& root, OwnerWorkspace& workspace, const QJsonObject& booking,
                          QWidget* parent);
 
-// "Kun tafsilotlari": the bookings as rows under `heading` (shown as written,
-// left out when empty), or `emptyText` (translated) when there are none.
-// Choosing a row closes the dialog with that booking; none when closed.
-QCoro::Task<std::optional<QJsonObject>> chooseDayBooking(OwnerMobile& root, QString heading,
+// A day's bookings in a dialog titled `title` (a source text; a day's date
+// such as "10.03.2026" has no translation and shows as written): the bookings
+// as rows, or `emptyText` (translated) when there are none. Choosing a row
+// closes the dialog with that booking; none when closed.
+QCoro::Task<std::optional<QJsonObject>> chooseDayBooking(OwnerMobile& root, QString title,
                                                          QList<QJsonObject> bookings,
                                                          QList<BookingTileList::Tile> tiles,
                                                          QString emptyText);

@@ -2,6 +2,7 @@
 
 #include "calendar/ui/all_venues_calendar_page.h"
 #include "calendar/ui/front_desk_page.h"
+#include "calendar/ui/management_resort_operations_page.h"
 #include "calendar/ui/owner_calendar_view.h"
 #include "core/owner_mobile.h"
 #include "shell/section_registry.h"
@@ -55,5 +56,8 @@ void registerCalendarSections(SectionRegistry& registry) {
                        !flagSet(venue, "draft") && !flagSet(venue, "archived") &&
                        !flagSet(venue, "demo");
             },
+        .page = [](const SectionPageContext& context, QWidget* parent) -> QWidget* {
+            return new ResortOperationsPage(context.root, parent);
+        },
     });
 }

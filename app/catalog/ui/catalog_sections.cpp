@@ -1,13 +1,12 @@
 #include "catalog/ui/catalog_sections.h"
 
+#include "catalog/ui/owner_catalog_page.h"
 #include "core/owner_mobile.h"
 #include "shell/section_registry.h"
 
 using namespace section_rules;
 
 void registerCatalogSections(SectionRegistry& registry) {
-    // The catalog's pages are not built yet: the workspace shows each
-    // section's generic page.
     registry.add({
         .key = QStringLiteral("rooms"),
         .icon = QStringLiteral("meeting_room"),
@@ -17,6 +16,9 @@ void registerCatalogSections(SectionRegistry& registry) {
                 return root.club() ? QStringLiteral("O‘rinlar") : QStringLiteral("Xonalar");
             },
         .visible = [](const OwnerMobile& root) { return root.scope() != u"dacha"; },
+        .page = [](const SectionPageContext& c, QWidget* parent) -> QWidget* {
+            return new OwnerCatalogPage(c.root, c.workspace, QStringLiteral("rooms"), {}, parent);
+        },
     });
     registry.add({
         .key = QStringLiteral("menu"),
@@ -24,5 +26,8 @@ void registerCatalogSections(SectionRegistry& registry) {
         .order = 80,
         .name = fixedName(QStringLiteral("Taomlar")),
         .visible = [](const OwnerMobile& root) { return root.scope() == u"choyxona"; },
+        .page = [](const SectionPageContext& c, QWidget* parent) -> QWidget* {
+            return new OwnerCatalogPage(c.root, c.workspace, QStringLiteral("menu"), {}, parent);
+        },
     });
 }

@@ -13,6 +13,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <coroutine>
 #include <functional>
 #include <utility>
@@ -122,6 +123,71 @@ QCoro::Task<std::optional<QDate>> chooseDay(OwnerMobile& root, std::optional<QDa
     calendar->setMinimumDate(setUp.first);
     calendar->setMaximumDate(setUp.last);
     calendar->setSelectedDate(setUp.initial);
+    calendar->setGridVisible(false);
+    QPointer<QDialog> dialog = pickerDialog(root, parent, QStringLiteral("dayChooser"), calendar);
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    QPointer<QCalendarWidget> picker(calendar);
+
+    const bool accepted = co_await awaitPicker(root, dialog);
+    std::optional<QDate> chosen;
+    if (accepted && picker) {
+        chosen = picker->selectedDate();
+    }
+    delete dialog.data();
+    co_return chosen;
+}
+
+QCoro::Task<std::optional<DayRange>> chooseDayRange(OwnerMobile& root, std::optional<QDate> first,
+                                                    std::optional<QDate> last, QDate earliest,
+                                                    QDate latest, QWidget* parent) {
+    const QDate today = tashkentDay(root.now());
+    const QLocale locale = root.language() == QLatin1String("ru")
+                               ? QLocale(QLocale::Russian)
+                               : QLocale(QLocale::Uzbek, QLocale::LatinScript, QLocale::Uzbekistan);
+    auto* pair = new QWidget();
+    auto* row = new QHBoxLayout(pair);
+    row->setContentsMargins(0, 0, 0, 0);
+    QPointer<QCalendarWidget> calendars[2];
+    const QString names[2] = {QStringLiteral("rangeFirst"), QStringLiteral("rangeLast")};
+    const std::optional<QDate> initial[2] = {first, last};
+    for (int i = 0; i < 2; ++i) {
+        auto* calendar = new QCalendarWidget(pair);
+        calendar->setObjectName(names[i]);
+        calendar->setAccessibleName(
+            root.t(i == 0 ? QStringLiteral("Boshlanish") : QStringLiteral("Tugash")));
+        calendar->setLocale(locale);
+        calendar->setFirstDayOfWeek(Qt::Monday);
+        calendar->setMinimumDate(earliest);
+        calendar->setMaximumDate(latest);
+        calendar->setSelectedDate(initial[i] && initial[i]->isValid() ? *initial[i] : today);
+        calendar->setGridVisible(false);
+        row->addWidget(calendar);
+        calendars[i] = calendar;
+    }
+    QPointer<QDialog> dialog = pickerDialog(root, parent, QStringLiteral("dayRangeChooser"), pair);
+
+    const bool accepted = co_await awaitPicker(root, dialog);
+    std::optional<DayRange> chosen;
+    if (accepted && calendars[0] && calendars[1]) {
+        const QDate a = calendars[0]->selectedDate();
+        const QDate b = calendars[1]->selectedDate();
+        chosen = DayRange{std::min(a, b), std::max(a, b)};
+    }
+    delete dialog.data();
+    co_return chosen;
+}
+
+QCoro::Task<std::optional<QDate>> chooseDayBetween(OwnerMobile& root, QDate initial, QDate first,
+                                                   QDate last, QWidget* parent) {
+    auto* calendar = new QCalendarWidget();
+    calendar->setObjectName(QStringLiteral("dayCalendar"));
+    calendar->setLocale(root.language() == QLatin1String("ru")
+                            ? QLocale(QLocale::Russian)
+                            : QLocale(QLocale::Uzbek, QLocale::LatinScript, QLocale::Uzbekistan));
+    calendar->setFirstDayOfWeek(Qt::Monday);
+    calendar->setMinimumDate(first);
+    calendar->setMaximumDate(last);
+    calendar->setSelectedDate(qBound(first, initial, last));
     calendar->setGridVisible(false);
     QPointer<QDialog> dialog = pickerDialog(root, parent, QStringLiteral("dayChooser"), calendar);
     QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);

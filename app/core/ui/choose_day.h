@@ -22,6 +22,22 @@ class QWidget;
 QCoro::Task<std::optional<QDate>> chooseDay(OwnerMobile& root, std::optional<QDate> initial,
                                             QWidget* parent = nullptr);
 
+// A range of days: two month calendars for the first and the last day, preset
+// with `first` and `last` (today when unset), bounded by `earliest` and
+// `latest`, in the interface's language. Answers the two days in order, or
+// none when dismissed.
+struct DayRange {
+    QDate first;
+    QDate last;
+};
+QCoro::Task<std::optional<DayRange>> chooseDayRange(OwnerMobile& root, std::optional<QDate> first,
+                                                    std::optional<QDate> last, QDate earliest,
+                                                    QDate latest, QWidget* parent = nullptr);
+
+// A month calendar at `initial`, bounded to first … last; none when dismissed.
+QCoro::Task<std::optional<QDate>> chooseDayBetween(OwnerMobile& root, QDate initial, QDate first,
+                                                   QDate last, QWidget* parent = nullptr);
+
 // Hours and minutes at `initial`; none when dismissed.
 QCoro::Task<std::optional<QTime>> chooseTime(OwnerMobile& root, QTime initial,
                                              QWidget* parent = nullptr);

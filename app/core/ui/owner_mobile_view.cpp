@@ -7,11 +7,46 @@
 #include "core/ui/sign_in_page.h"
 #include "core/ui/unlock_page.h"
 
+#include <QApplication>
 #include <QBoxLayout>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStackedWidget>
+
+namespace {
+
+// What the lock leaves over the window once the form dialogs and pickers have
+// closed themselves: pop-ups (drop-down lists, menus, a calendar's month
+// menu) and any other dialog of the program. Dialogs are dismissed, never
+// accepted.
+void closeEverythingAbove() {
+    // Each pop-up closed makes the one beneath it (if any) the active one.
+    for (int left = 64; left > 0; --left) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup == nullptr) {
+            break;
+        }
+        popup->close();
+    }
+    QList<QPointer<QDialog>> dialogs;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(window);
+            dialog != nullptr && dialog->isVisible()) {
+            dialogs.append(dialog);
+        }
+    }
+    // Gathered first: a dialog may close or delete others as it goes.
+    for (const QPointer<QDialog>& dialog : dialogs) {
+        if (dialog && dialog->isVisible()) {
+            dialog->reject();
+        }
+    }
+}
+
+} // namespace
 
 OwnerMobileView::OwnerMobileView(OwnerMobile& state, RootComposition* composition,
                                  QWidget* parent)
@@ -28,13 +63,18 @@ OwnerMobileView::OwnerMobileView(OwnerMobile& state, RootComposition* compositio
     connect(&m_state, &OwnerMobile::changed, this, &OwnerMobileView::scheduleRefresh);
     connect(&m_state, &OwnerMobile::notice, m_notice, &NoticeBar::showNotice);
     connect(&m_state, &OwnerMobile::closeOverlays, m_notice, &NoticeBar::dismiss);
+    // Queued: the form dialogs and pickers answer the lock themselves first.
+    connect(&m_state, &OwnerMobile::closeOverlays, this, &closeEverythingAbove,
+            Qt::QueuedConnection);
     // A new interface size rescales every open page at once.
     connect(&interfaceSize(), &InterfaceSize::changed, this, &OwnerMobileView::applyOwnerTheme);
     applyOwnerTheme();
     refresh();
 }
 
-QWidget* OwnerMobileView::currentScreen() const { return m_pages->currentWidget(); }
+QWidget* OwnerMobileView::currentScreen() const {
+    return m_pages->currentWidget();
+}
 
 QWidget* OwnerMobileView::titled(QWidget* content, std::function<void()>& refresh) {
     auto* page = new QWidget(this);
@@ -74,7 +114,6 @@ OwnerMobileView::Screen OwnerMobileView::buildStartPage() {
     m_startBusy->setRange(0, 0);
     m_startBusy->setTextVisible(false);
     m_startBusy->setFixedWidth(160);
-    m_startBusy->setAccessibleName(QStringLiteral("Yuklanmoqda"));
     centre->addWidget(m_startBusy, 0, Qt::AlignHCenter);
     m_startMessage = new QLabel(content);
     m_startMessage->setObjectName(QStringLiteral("startMessage"));
@@ -88,6 +127,7 @@ OwnerMobileView::Screen OwnerMobileView::buildStartPage() {
 
     std::function<void()> refresh = [this] {
         m_startBusy->setVisible(m_state.busy());
+        m_startBusy->setAccessibleName(m_state.t(QStringLiteral("Yuklanmoqda")));
         m_startMessage->setVisible(!m_state.busy());
         m_startMessage->setText(m_state.t(m_state.message()));
     };

@@ -257,7 +257,9 @@ QLineEdit* SignInPage::addInput(Step step, const QString& label, Field field,
     // The input is named by its label for assistive technology (and tests).
     m_texts.push_back({edit, labelSource});
     edit->setInputMethodHints(Qt::ImhNoPredictiveText);
-    connect(edit, &QLineEdit::textEdited, this,
+    // The draft follows every change of the text, typed or set through
+    // assistive technology (which does not count as an edit).
+    connect(edit, &QLineEdit::textChanged, this,
             [this, field](const QString& text) { m_signIn.*field = text; });
     m_inputs.push_back({step, row, edit, field});
     m_controls.push_back(edit);

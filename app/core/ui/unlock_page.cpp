@@ -109,19 +109,14 @@ UnlockPage::UnlockPage(OwnerMobile& root, QWidget* parent) : QWidget(parent), m_
             m_button->click();
         }
     });
+    // Every lock starts with an empty input; so does the way out of it. The
+    // root says so when its state changes, also while this page is hidden
+    // (the root view refreshes only the screen it shows).
+    connect(&m_root, &OwnerMobile::passwordInputCleared, m_password, &QLineEdit::clear);
     refresh();
 }
 
 void UnlockPage::refresh() {
-    const bool locked = m_root.locked();
-    if (locked != m_wasLocked) {
-        // Every lock starts with an empty input; so does the way out of it.
-        m_password->clear();
-        m_wasLocked = locked;
-        if (locked && isVisible()) {
-            m_password->setFocus();
-        }
-    }
     const bool busy = m_root.busy();
     m_label->setText(m_root.t(QStringLiteral("Lokal parol bilan ochish")));
     m_password->setAccessibleName(m_label->text());

@@ -10,8 +10,8 @@ class QPushButton;
 // The unlock screen of a locked workspace: a lock, the hidden local-password
 // input, "Ochish" and the message line, in a centred column at most 420 wide.
 // The title bar above it belongs to the root view. refresh() follows the root
-// state in place; what is typed survives every refresh except the lock and a
-// successful unlock, which empty the input.
+// state in place; what is typed survives every refresh. The lock and a
+// successful unlock empty the input (OwnerMobile::passwordInputCleared).
 class UnlockPage : public QWidget {
     Q_OBJECT
 public:
@@ -30,5 +30,4 @@ private:
     QLineEdit* m_password = nullptr;
     QPushButton* m_button = nullptr;
     QLabel* m_message = nullptr;
-    bool m_wasLocked = false;
 };

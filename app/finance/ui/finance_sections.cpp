@@ -1,13 +1,12 @@
 #include "finance/ui/finance_sections.h"
 
 #include "core/owner_mobile.h"
+#include "finance/ui/management_finance_page.h"
 #include "shell/section_registry.h"
 
 using namespace section_rules;
 
 void registerFinanceSections(SectionRegistry& registry) {
-    // The ledger's page is not built yet: the workspace shows the section's
-    // generic page.
     registry.add({
         .key = QStringLiteral("finance"),
         .icon = QStringLiteral("account_balance_wallet"),
@@ -18,5 +17,8 @@ void registerFinanceSections(SectionRegistry& registry) {
                 const QJsonObject venue = managedVenue(root);
                 return !venue.isEmpty() && root.permit(venue, QStringLiteral("payment.read"));
             },
+        .page = [](const SectionPageContext& context, QWidget* parent) -> QWidget* {
+            return new ManagementFinancePage(context.root, parent);
+        },
     });
 }

@@ -2,12 +2,11 @@
 
 #include "core/owner_mobile.h"
 #include "shell/section_registry.h"
+#include "staff/ui/management_personnel_page.h"
 
 using namespace section_rules;
 
 void registerStaffSections(SectionRegistry& registry) {
-    // The personnel page is not built yet: the workspace shows the section's
-    // generic page.
     registry.add({
         .key = QStringLiteral("staff"),
         .icon = QStringLiteral("badge"),
@@ -18,5 +17,8 @@ void registerStaffSections(SectionRegistry& registry) {
                 const bool demo = root.dashboard() && flagSet(*root.dashboard(), "demo");
                 return !root.isStaff() && !demo;
             },
+        .page = [](const SectionPageContext& context, QWidget* parent) -> QWidget* {
+            return new ManagementPersonnelPage(context.root, parent);
+        },
     });
 }

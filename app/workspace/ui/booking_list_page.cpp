@@ -144,8 +144,13 @@ BookingFilterPanel::BookingFilterPanel(OwnerMobile& root, OwnerWorkspace& worksp
     }
     layout->addWidget(m_more);
 
-    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
-        // Every keystroke filters again; the page number stays.
+    // Every change of the text filters again, typed or set through assistive
+    // technology; the page number stays. A refresh that puts the state's text
+    // back changes nothing.
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text == m_workspace.searchText()) {
+            return;
+        }
         m_workspace.setSearchText(text);
         m_root.notifyChanged();
     });
@@ -498,27 +503,52 @@ void BookingListPage::refresh() {
     m_heading->setVisible(reports);
     m_heading->setText(m_root.t(QStringLiteral("Bronlar ro‘yxati")));
 
-    // The index is worked out once per dashboard; a keystroke only compares.
-    const QList<QJsonObject> bookings = m_root.bookings();
-    if (bookings != m_indexed || m_index.size() != bookings.size()) {
-        m_indexed = bookings;
-        m_index = BookingIndex(bookings);
+    // The index comes prepared with the dashboard (off the UI thread); a root
+    // without the preparer has it worked out here, once per dashboard. A
+    // keystroke only compares.
+    // The root keeps the prepared index (and lets it go off this thread).
+    const BookingIndex* index = nullptr;
+    const std::shared_ptr<const DashboardBookingIndex> prepared = preparedBookingIndex(m_root);
+    if (prepared) {
+        static const BookingIndex none;
+        // Only the managed venue's bookings, as the root's `bookings` has them.
+        index = m_root.venues().isEmpty() ? &none : &prepared->venue(m_root.managementVenue());
+        m_indexed.clear();
+        m_index = BookingIndex();
+    } else {
+        const QList<QJsonObject> bookings = m_root.bookings();
+        if (bookings != m_indexed || m_index.size() != bookings.size()) {
+            m_indexed = bookings;
+            m_index = BookingIndex(bookings);
+        }
+        index = &m_index;
     }
     BookingFilter filter = bookingFilter(m_workspace);
     filter.section = m_section;
-    const std::vector<int> positions = m_index.filtered(filter);
+    const std::vector<int> positions = index->filtered(filter);
     m_page = bookingPage(int(positions.size()), m_workspace.pageNumber(), m_workspace.pageSize());
     QList<QJsonObject> rows;
     rows.reserve(m_page.rows);
     for (int i = m_page.first; i < m_page.first + m_page.rows; ++i) {
-        rows.append(m_index.bookings().at(positions.at(std::size_t(i))));
+        rows.append(index->bookings().at(positions.at(std::size_t(i))));
     }
 
     m_split = splitView(m_section, layout.wide, layout.contentWidth);
     refreshTable(rows, m_split);
     refreshDetails(rows);
     refreshPager();
+    for (const auto& follow : m_blocks) {
+        follow(int(layout.contentWidth));
+    }
     m_refreshing = false;
+}
+
+void BookingListPage::addBlockAboveList(QWidget* block,
+                                        std::function<void(int contentWidth)> follow) {
+    m_content->insertWidget(m_content->indexOf(m_heading), block);
+    if (follow) {
+        m_blocks.append(std::move(follow));
+    }
 }
 
 void BookingListPage::refreshTable(const QList<QJsonObject>& rows, bool split) {
@@ -529,9 +559,11 @@ void BookingListPage::refreshTable(const QList<QJsonObject>& rows, bool split) {
     look.appearance = m_root.appearance();
     look.surface = theme.colors.surface;
     look.selected = theme.colors.secondaryContainer;
-    m_model->setSelectedBookingId(split ? m_workspace.selectedBookingId() : std::nullopt);
+    // The selected booking is drawn as selected in every layout, also when a
+    // narrower window has put the detail pane away.
+    m_model->setSelectedBookingId(m_workspace.selectedBookingId());
     m_model->setRows(rows, look);
-    m_model->setSelectedBookingId(split ? m_workspace.selectedBookingId() : std::nullopt);
+    m_model->setSelectedBookingId(m_workspace.selectedBookingId());
 
     QHeaderView* header = m_table->horizontalHeader();
     const Qt::SortOrder order = m_workspace.ascending() ? Qt::AscendingOrder : Qt::DescendingOrder;

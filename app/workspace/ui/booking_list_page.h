@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "workspace/booking_list.h"
 #include "workspace/booking_table_model.h"
 #include "shell/owner_workspace.h"
@@ -89,6 +91,9 @@ public:
     // The part below the title and warnings; the reports page places more
     // blocks between the filters and this list.
     QVBoxLayout* contentLayout() const { return m_content; }
+    // Places a block between the filters and the list, after those added
+    // before; `follow` runs with the page's content width on every refresh.
+    void addBlockAboveList(QWidget* block, std::function<void(int contentWidth)> follow);
 
 public Q_SLOTS:
     void refresh();
@@ -138,4 +143,5 @@ private:
     BookingPage m_page;
     bool m_split = false;
     bool m_refreshing = false;
+    QList<std::function<void(int)>> m_blocks;
 };

@@ -2,11 +2,18 @@
 
 #include "core/owner_mobile.h"
 #include "shell/section_registry.h"
+#include "finance/ui/management_demand_radar.h"
+#include "workspace/booking_overview.h"
+#include "workspace/booking_list.h"
 #include "workspace/ui/booking_list_page.h"
+#include "workspace/ui/booking_overview_view.h"
+#include "workspace/ui/report_actions.h"
+#include "workspace/ui/wallet_page.h"
 
 using namespace section_rules;
 
 void registerBookingSections(SectionRegistry& registry) {
+    registerBookingIndex(registry);
     const auto listPage = [](const QString& section) {
         return [section](const SectionPageContext& context, QWidget* parent) -> QWidget* {
             return new BookingListPage(context.root, context.workspace, section, parent);
@@ -28,7 +35,23 @@ void registerBookingSections(SectionRegistry& registry) {
             [](const OwnerMobile& root) {
                 return !root.isStaff() || root.anyPermits(QStringLiteral("report.read"));
             },
-        .page = listPage(QStringLiteral("reports")),
+        .page = [](const SectionPageContext& context, QWidget* parent) -> QWidget* {
+            OwnerMobile* root = &context.root;
+            OwnerWorkspace* workspace = &context.workspace;
+            auto* page = new BookingListPage(*root, *workspace, QStringLiteral("reports"), parent);
+            // The export buttons, the figures and charts of the filtered
+            // bookings and the demand radar, between the filters and the list.
+            auto* actions = new ReportActions(
+                *root, [root, workspace] { return reportBookings(*root, *workspace); });
+            page->addBlockAboveList(actions, [actions](int) { actions->refresh(); });
+            auto* overview = new BookingOverviewView(*root);
+            page->addBlockAboveList(overview, [overview, root, workspace](int width) {
+                overview->setBookings(reportBookings(*root, *workspace), width);
+            });
+            auto* radar = new DemandRadarCards(*root);
+            page->addBlockAboveList(radar, [radar](int) { radar->refresh(); });
+            return page;
+        },
     });
     registry.add({
         .key = QStringLiteral("wallet"),
@@ -37,5 +60,8 @@ void registerBookingSections(SectionRegistry& registry) {
         .name = fixedName(QStringLiteral("Demo balans")),
         .visible = [](const OwnerMobile& root) { return !root.isStaff(); },
         .dividerBefore = [](const OwnerMobile&) { return true; },
+        .page = [](const SectionPageContext& context, QWidget* parent) -> QWidget* {
+            return new WalletPage(context.root, parent);
+        },
     });
 }

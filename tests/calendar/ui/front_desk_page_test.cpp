@@ -7,6 +7,7 @@
 #include "workspace/booking_vocabulary.h"
 #include "shell/owner_workspace.h"
 #include "calendar/ui/front_desk_page.h"
+#include "workspace/ui/booking_details_view.h"
 
 #include "app_sections.h"
 #include "workspace_fixture.h"
@@ -19,6 +20,7 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace workspace_fixture;
@@ -208,6 +210,82 @@ private Q_SLOTS:
         QVERIFY(m_page->calendar()->desk());
         QVERIFY(
             !m_page->calendar()->findChild<QWidget*>(QStringLiteral("bookingsPanel"))->isVisible());
+    }
+
+    // Overlaps come first, before the new requests, and list at most 20.
+    void overlapsFirstWithTheirLimit() {
+        QJsonArray bookings;
+        for (int i = 0; i < 25; ++i) {
+            QJsonObject clash = booking(
+                QStringLiteral("c%1").arg(i, 2, 10, QLatin1Char('0')),
+                QStringLiteral("2026-03-11T%1:00:00+05:00").arg(i % 24, 2, 10, QLatin1Char('0')),
+                QStringLiteral("2026-03-12T00:00:00+05:00"), QStringLiteral("confirmed"));
+            clash.insert(QStringLiteral("channelConflict"), true);
+            bookings.append(clash);
+        }
+        bookings.append(
+            booking("p1", "2026-03-12T15:00:00+05:00", "2026-03-12T16:00:00+05:00", "pending"));
+        open(bookings, 1200);
+
+        DeskCard* overlaps = m_page->card(QStringLiteral("Bandliklar ustma-ust tushdi"));
+        QVERIFY(overlaps != nullptr);
+        QCOMPARE(overlaps->header()->text(), QStringLiteral("Bandliklar ustma-ust tushdi · 25"));
+        QCOMPARE(overlaps->rows()->tiles().size(), 20);
+        // The first card under the heading, in the order the roster shows them.
+        QList<DeskCard*> cards = m_page->roster()->findChildren<DeskCard*>();
+        std::sort(cards.begin(), cards.end(), [this](DeskCard* a, DeskCard* b) {
+            return a->mapTo(m_page.get(), QPoint()).y() < b->mapTo(m_page.get(), QPoint()).y();
+        });
+        QStringList order;
+        for (DeskCard* card : cards) {
+            if (card->isVisibleTo(m_page.get())) {
+                order << card->header()->text().section(QStringLiteral(" · "), 0, 0);
+            }
+        }
+        QCOMPARE(order,
+                 (QStringList{"Bandliklar ustma-ust tushdi", "Yangi bronlar", "Bugun keladiganlar",
+                              "Bugun chiqadiganlar", "Hozir joylashganlar", "So‘nggi bronlar"}));
+    }
+
+    // A tapped row opens the details of its own booking.
+    void aTappedRowOpensItsBooking_data() {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("id");
+        QTest::newRow("new, third row") << "Yangi bronlar" << 2 << "p2";
+        QTest::newRow("arrivals, second row") << "Bugun keladiganlar" << 1 << "a1";
+        QTest::newRow("latest, first row") << "So‘nggi bronlar" << 0 << "p3";
+        QTest::newRow("latest, last row") << "So‘nggi bronlar" << 5 << "a0";
+    }
+    void aTappedRowOpensItsBooking() {
+        QFETCH(QString, card);
+        QFETCH(int, row);
+        QFETCH(QString, id);
+        QJsonArray bookings;
+        for (int i = 0; i < 2; ++i) {
+            bookings.append(booking(QStringLiteral("a%1").arg(i),
+                                    QStringLiteral("2026-03-10T1%1:00:00+05:00").arg(2 + i),
+                                    QStringLiteral("2026-03-10T1%1:30:00+05:00").arg(2 + i),
+                                    QStringLiteral("confirmed")));
+        }
+        for (int i = 0; i < 4; ++i) {
+            bookings.append(booking(QStringLiteral("p%1").arg(i),
+                                    QStringLiteral("2026-03-1%1T15:00:00+05:00").arg(2 + i),
+                                    QStringLiteral("2026-03-1%1T16:00:00+05:00").arg(2 + i),
+                                    QStringLiteral("pending")));
+        }
+        open(bookings, 1200);
+        BookingTileList* rows = m_page->card(card)->rows();
+        QVERIFY(row < rows->model()->rowCount());
+        rows->scrollTo(rows->model()->index(row, 0));
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {},
+                          rows->visualRect(rows->model()->index(row, 0)).center());
+        QTRY_COMPARE(openForms().size(), 1);
+        OwnerForm* details = openForms().first();
+        QCOMPARE(details->windowTitle(), QStringLiteral("Bron tafsilotlari"));
+        auto* view = details->findChild<BookingDetailsView*>();
+        QVERIFY(view != nullptr);
+        QCOMPARE(view->bookingId(), id);
     }
 };
 

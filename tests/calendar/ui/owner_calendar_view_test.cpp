@@ -252,6 +252,66 @@ private Q_SLOTS:
         QCOMPARE(list->tiles().size(), 3);
     }
 
+    // The day dialog is titled with the day itself, from the button and from a
+    // busy cell alike.
+    void dayDetailsTitledWithTheDay() {
+        open({booking("b2", "r1", "2026-03-11T20:00:00+05:00", "2026-03-11T21:00:00+05:00",
+                      "pending"),
+              booking("b3", "r1", "2026-03-11T20:00:00+05:00", "2026-03-11T21:00:00+05:00",
+                      "confirmed")});
+        QVERIFY(driver::click(m_view.get(), QStringLiteral("Kun tafsilotlari")));
+        QTRY_COMPARE(openForms().size(), 1);
+        OwnerForm* form = openForms().first();
+        QCOMPARE(form->windowTitle(), QStringLiteral("10.03.2026"));
+        QStringList texts = driver::visibleLabelTexts(form);
+        QCOMPARE(texts.value(0), QStringLiteral("10.03.2026"));
+        QVERIFY(texts.contains(QStringLiteral("Bu kunda bron yo‘q.")));
+        QVERIFY(!texts.contains(QStringLiteral("Kun tafsilotlari")));
+        form->dismiss();
+        QTRY_COMPARE(openForms().size(), 0);
+
+        QVERIFY(driver::click(m_view.get(), QStringLiteral("Keyingi davr")));
+        QTRY_VERIFY(m_view->cellAt(tashkent(11, 20), QStringLiteral("r1")).first >= 0);
+        const auto [row, column] = m_view->cellAt(tashkent(11, 20), QStringLiteral("r1"));
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                          grid()->cellRect(row, column).center());
+        QTRY_COMPARE(openForms().size(), 1);
+        form = openForms().first();
+        QCOMPARE(form->windowTitle(), QStringLiteral("11.03.2026"));
+        texts = driver::visibleLabelTexts(form);
+        QCOMPARE(texts.value(0), QStringLiteral("11.03.2026"));
+        QCOMPARE(texts.count(QStringLiteral("11.03.2026")), 1);
+    }
+
+    // The start and end pickers cannot be opened while the root is busy.
+    void boundaryPickersWaitWhileBusy() {
+        open({});
+        QPushButton* start = button(QStringLiteral("rangeStart"));
+        QPushButton* end = button(QStringLiteral("rangeEnd"));
+        QVERIFY(start != nullptr && end != nullptr);
+        QVERIFY(start->isEnabled() && end->isEnabled());
+        root().setBusy(true);
+        root().notifyChanged();
+        QVERIFY(!start->isEnabled());
+        QVERIFY(!end->isEnabled());
+        QTest::mouseClick(start, Qt::LeftButton);
+        QTest::mouseClick(end, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(root().openDialogs(), 0);
+        root().setBusy(false);
+        root().notifyChanged();
+        QVERIFY(start->isEnabled() && end->isEnabled());
+        // Enabled again, the start picker opens.
+        QTest::mouseClick(start, Qt::LeftButton);
+        QTRY_COMPARE(root().openDialogs(), 1);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("dayChooser") && w->isVisible()) {
+                w->close();
+            }
+        }
+        QTRY_COMPARE(root().openDialogs(), 0);
+    }
+
     void nothingWhileBusy() {
         open({});
         root().setBusy(true);

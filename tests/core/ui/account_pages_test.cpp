@@ -49,6 +49,7 @@ public:
 class TestRoot : public OwnerMobile {
 public:
     explicit TestRoot(Platform& platform) : OwnerMobile(platform) {}
+    using OwnerMobile::m_busy;
     using OwnerMobile::m_ready;
 };
 
@@ -344,6 +345,57 @@ private Q_SLOTS:
         QCOMPARE(m_bodies.first(), (QJsonObject{{QStringLiteral("bookingAlerts"), true}}));
         QVERIFY(box->isChecked());
         QCOMPARE(m_companion->argumentsOf(QStringLiteral("notificationPermission")).size(), 1);
+    }
+
+    // While an action runs every control of both sections is disabled, and
+    // enabled again when it has ended; a press while busy opens nothing.
+    void controlsDisabledWhileBusy_data() {
+        QTest::addColumn<bool>("staff");
+        QTest::newRow("owner") << false;
+        QTest::newRow("staff") << true;
+    }
+    void controlsDisabledWhileBusy() {
+        QFETCH(bool, staff);
+        signIn(staff ? staffDashboard() : ownerDashboard());
+        auto settings = show<SettingsPage>();
+        QVERIFY(settings);
+        auto account = show<AccountPage>();
+        QVERIFY(account);
+        const auto controls = [&] {
+            QList<QWidget*> all;
+            for (QWidget* page :
+                 {static_cast<QWidget*>(settings.get()), static_cast<QWidget*>(account.get())}) {
+                for (QWidget* w : page->findChildren<QWidget*>()) {
+                    if (w->isVisible() && w->focusPolicy() != Qt::NoFocus &&
+                        (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+                         qobject_cast<QSlider*>(w))) {
+                        all << w;
+                    }
+                }
+            }
+            return all;
+        };
+        const QList<QWidget*> all = controls();
+        // Three choices, the slider, the idle row and the local password; three
+        // switches for owners; the account's buttons (four for owners, two for staff).
+        QCOMPARE(all.size(), staff ? 6 + 2 : 6 + 3 + 4);
+        for (QWidget* w : all) {
+            QVERIFY2(w->isEnabled(), qPrintable(w->accessibleName() + w->objectName()));
+        }
+
+        m_root->m_busy = true;
+        m_root->notifyChanged();
+        for (QWidget* w : controls()) {
+            QVERIFY2(!w->isEnabled(), qPrintable(w->accessibleName() + w->objectName()));
+        }
+        settings->findChild<QAbstractButton*>(QStringLiteral("idleRow"))->click();
+        QVERIFY(shownForm() == nullptr);
+
+        m_root->m_busy = false;
+        m_root->notifyChanged();
+        for (QWidget* w : controls()) {
+            QVERIFY2(w->isEnabled(), qPrintable(w->accessibleName() + w->objectName()));
+        }
     }
 
     void staffSeesNoNotificationsAndTwoButtons() {

@@ -9,6 +9,7 @@
 #include "test_platform.h"
 #include "widget_driver.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -470,6 +471,52 @@ private Q_SLOTS:
         if (enabled) {
             QCOMPARE(seenByOnChanged.last(), stored);
         }
+        QVERIFY(driver::click(form, kClose));
+        QVERIFY(!waitForOutcome(std::move(task)).failure);
+    }
+
+    // Screen readers and voice input set a field's text through the
+    // accessibility tree; the draft follows as it follows typing.
+    void accessibleTextReachesTheDraft_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("plain") << "plain"
+                               << "Ovozli kiritish"
+                               << "Ovozli kiritish";
+        QTest::newRow("secret") << "secret"
+                                << "yashirin-parol"
+                                << "yashirin-parol";
+        QTest::newRow("money") << "money"
+                               << "150000"
+                               << "150000";
+        QTest::newRow("multiline") << "multiline"
+                                   << "Birinchi\nIkkinchi"
+                                   << "Birinchi\nIkkinchi";
+    }
+    void accessibleTextReachesTheDraft() {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QFETCH(QString, stored);
+        QJsonObject draft;
+        int changes = 0;
+        auto task = showForm<bool>(root(), QStringLiteral("Sozlama"), [&](const FormRefresh&) {
+            return QList<QWidget*>{field(root(), draft, QStringLiteral("value"),
+                                         QStringLiteral("Qiymat"),
+                                         {.moneyInput = kind == QLatin1String("money"),
+                                          .multiline = kind == QLatin1String("multiline"),
+                                          .onChanged = [&] { ++changes; },
+                                          .secret = kind == QLatin1String("secret")})};
+        });
+        OwnerForm* form = shownForm();
+        QVERIFY(form);
+        auto* edit = form->findChild<QWidget*>(QStringLiteral("value"));
+        QVERIFY(edit);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+        QVERIFY(accessible != nullptr);
+        accessible->setText(QAccessible::Value, text);
+        QCOMPARE(value(draft, QStringLiteral("value")), stored);
+        QVERIFY(changes > 0);
         QVERIFY(driver::click(form, kClose));
         QVERIFY(!waitForOutcome(std::move(task)).failure);
     }

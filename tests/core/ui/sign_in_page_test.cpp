@@ -13,6 +13,7 @@
 #include "test_platform.h"
 #include "widget_driver.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -322,6 +323,29 @@ private Q_SLOTS:
         QCOMPARE(QApplication::focusWidget(), login);
         QCOMPARE(input(QStringLiteral("Login")), login);
         QCOMPARE(label("signInMessage")->text(), QStringLiteral("Birinchi kirish"));
+    }
+
+    // Screen readers and voice input set the text without editing it; the
+    // sign-in sends what the fields show.
+    void textSetThroughAssistiveTechnologyIsSent() {
+        m_service.reply(QStringLiteral("login"), 200, {{"token", "tok-1"}});
+        for (const auto& [label, text] :
+             {std::pair{QStringLiteral("Login"), QStringLiteral("ovozli")},
+              std::pair{QStringLiteral("Parol"), QStringLiteral("ovozli-parol")}}) {
+            QLineEdit* edit = input(label);
+            QVERIFY2(edit != nullptr, qPrintable(label));
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+            QVERIFY(accessible != nullptr);
+            accessible->setText(QAccessible::Value, text);
+            QCOMPARE(edit->text(), text);
+        }
+        QCOMPARE(s().login, QStringLiteral("ovozli"));
+        QCOMPARE(s().password, QStringLiteral("ovozli-parol"));
+        clickAndWait(QStringLiteral("Kirish"));
+        QCOMPARE(m_service.requestedPaths().value(0), QStringLiteral("login"));
+        const QJsonObject sent = m_service.exchanges().first().body;
+        QCOMPARE(sent.value("login").toString(), QStringLiteral("ovozli"));
+        QCOMPARE(sent.value("password").toString(), QStringLiteral("ovozli-parol"));
     }
 
     void enterMovesOnAndSignsIn() {

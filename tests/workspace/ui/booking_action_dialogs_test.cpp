@@ -9,6 +9,7 @@
 #include "core/ui/owner_form.h"
 #include "loopback_server.h"
 #include "widget_driver.h"
+#include "workspace/ui/booking_details_view.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -85,6 +86,26 @@ QDialog* picker(const QString& name) {
         }
     }
     return nullptr;
+}
+
+QComboBox* initiatorOf(OwnerForm* dialog) {
+    for (QComboBox* combo : dialog->findChildren<QComboBox*>()) {
+        if (combo->accessibleName() == QStringLiteral("Kimning tashabbusi?")) {
+            return combo;
+        }
+    }
+    return nullptr;
+}
+
+// The visible buttons of the details, in the order shown.
+QList<QPushButton*> detailButtons(const QWidget* view) {
+    QList<QPushButton*> buttons;
+    for (QPushButton* button : view->findChildren<QPushButton*>()) {
+        if (button->isVisible()) {
+            buttons << button;
+        }
+    }
+    return buttons;
 }
 
 } // namespace
@@ -382,6 +403,191 @@ private Q_SLOTS:
         QCOMPARE(sent().size(), 1);
         // Nothing reloaded.
         QCOMPARE(m_received.size(), 1);
+    }
+
+    // Every action button of the details is disabled while the root is busy
+    // and enabled again afterwards; a press meanwhile starts nothing.
+    void detailButtonsDisabledWhileBusy() {
+        const QJsonObject record = booking(
+            {{"nextStatuses", QJsonArray{"confirmed", "completed", "cancelled", "rejected"}},
+             {"canReschedule", true},
+             {"canMarkNoShow", true},
+             {"frontDeskActions", QJsonArray{"check-in", "check-out"}},
+             {"canEditOperationsNote", true},
+             {"preparation", QJsonArray{QJsonObject{{"id", "cake"}, {"label", "Tort"}}}},
+             {"canReviewPreparation", true}});
+        serve(record);
+        BookingDetailsView view(root(), record);
+        view.resize(600, 1200);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QStringList labels;
+        for (QPushButton* button : detailButtons(&view)) {
+            labels << button->text();
+            QVERIFY2(button->isEnabled(), qPrintable(button->text()));
+        }
+        const QStringList expected{"Kelishni belgilash",
+                                   "Chiqishni belgilash",
+                                   "Ichki izoh",
+                                   "Istaklarga javob berish",
+                                   "Kelmadi deb belgilash",
+                                   "Tasdiqlash",
+                                   "Yakunlash",
+                                   "Bekor qilish",
+                                   "Rad etish",
+                                   "Vaqtini ko‘chirish"};
+        for (const QString& label : expected) {
+            QVERIFY2(labels.contains(label), qPrintable(labels.join(u'|')));
+        }
+
+        root().setBusy(true);
+        root().notifyChanged();
+        for (QPushButton* button : detailButtons(&view)) {
+            QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
+        }
+        QVERIFY(!driver::click(&view, QStringLiteral("Tasdiqlash")));
+        QTest::mouseClick(detailButtons(&view).first(), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QVERIFY(openForms().isEmpty());
+        QVERIFY(m_received.isEmpty());
+
+        root().setBusy(false);
+        root().notifyChanged();
+        for (QPushButton* button : detailButtons(&view)) {
+            QVERIFY2(button->isEnabled(), qPrintable(button->text()));
+        }
+    }
+
+    // "Yakunlash" and "Rad etish" pressed in the details ask first; saving
+    // sends the status and reloads, closing the question sends nothing.
+    void completionAndRejectionAskFirst_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<bool>("save");
+        QTest::newRow("complete, saved") << "completed"
+                                         << "Yakunlash" << true;
+        QTest::newRow("complete, closed") << "completed"
+                                          << "Yakunlash" << false;
+        QTest::newRow("reject, saved") << "rejected"
+                                       << "Rad etish" << true;
+        QTest::newRow("reject, closed") << "rejected"
+                                        << "Rad etish" << false;
+    }
+    void completionAndRejectionAskFirst() {
+        QFETCH(QString, target);
+        QFETCH(QString, label);
+        QFETCH(bool, save);
+        const QJsonObject record = booking({{"nextStatuses", QJsonArray{target}}});
+        serve(record);
+        BookingDetailsView view(root(), record);
+        view.show();
+        QVERIFY(driver::click(&view, label));
+        QTRY_VERIFY(form(QStringLiteral("Amalni tasdiqlang")) != nullptr);
+        OwnerForm* dialog = form(QStringLiteral("Amalni tasdiqlang"));
+        QVERIFY(driver::visibleLabelTexts(dialog).contains(
+            QStringLiteral("Bron holatini o‘zgartirasizmi?")));
+        QVERIFY(m_received.isEmpty());
+        if (save) {
+            saveAndReload(dialog, QStringLiteral("Saqlash"));
+            QCOMPARE(sent().size(), 1);
+            QCOMPARE(sent().first().method, QStringLiteral("PATCH"));
+            QCOMPARE(sent().first().path, QStringLiteral("bookings/b1/status"));
+            QCOMPARE(sent().first().body, QJsonObject({{"status", target}}));
+        } else {
+            QVERIFY(driver::click(dialog, QStringLiteral("Yopish")));
+            QTRY_VERIFY(form(QStringLiteral("Amalni tasdiqlang")) == nullptr);
+            QTRY_COMPARE(root().openDialogs(), 0);
+            // Nothing runs and nothing is sent.
+            QVERIFY(!root().busy());
+            QCoreApplication::processEvents();
+            QVERIFY(m_received.isEmpty());
+        }
+    }
+
+    // A refused cancellation keeps its dialog open with the initiator chosen;
+    // saving again sends the same.
+    void refusedCancellationKeepsTheDialog() {
+        const QJsonObject record = booking({{"nextStatuses", QJsonArray{"cancelled"}}});
+        serve(record);
+        BookingDetailsView view(root(), record);
+        view.show();
+        QVERIFY(driver::click(&view, QStringLiteral("Bekor qilish")));
+        QTRY_VERIFY(form(QStringLiteral("Bekor qilish")) != nullptr);
+        OwnerForm* dialog = form(QStringLiteral("Bekor qilish"));
+        QComboBox* initiator = initiatorOf(dialog);
+        QVERIFY(initiator != nullptr);
+        initiator->setFocus();
+        QTest::keyClick(initiator, Qt::Key_Down);
+        QTRY_COMPARE(initiator->currentText(), QStringLiteral("Mijoz · administrator tekshiradi"));
+
+        m_status = 409;
+        m_answer = {{"error", "Bron allaqachon yakunlangan."}};
+        QVERIFY(driver::click(dialog, QStringLiteral("Saqlash")));
+        QTRY_COMPARE(dialog->error(), QStringLiteral("Bron allaqachon yakunlangan."));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(initiatorOf(dialog)->currentText(),
+                 QStringLiteral("Mijoz · administrator tekshiradi"));
+        const QJsonObject expected{{"status", "cancelled"}, {"requestedByCustomer", true}};
+        QCOMPARE(sent().size(), 1);
+        QCOMPARE(sent().first().path, QStringLiteral("bookings/b1/status"));
+        QCOMPARE(sent().first().body, expected);
+
+        m_status = 200;
+        m_answer = {{"ok", true}};
+        saveAndReload(dialog, QStringLiteral("Saqlash"));
+        QCOMPARE(sent().size(), 2);
+        QCOMPARE(sent().last().body, expected);
+    }
+
+    // A refused new time keeps its dialog open with the day and hour chosen.
+    void refusedRescheduleKeepsTheChosenTime() {
+        const QJsonObject record = booking({{"canReschedule", true}});
+        serve(record);
+        BookingDetailsView view(root(), record);
+        view.show();
+        QVERIFY(driver::click(&view, QStringLiteral("Vaqtini ko‘chirish")));
+        QTRY_VERIFY(form(QStringLiteral("Vaqtini ko‘chirish")) != nullptr);
+        OwnerForm* dialog = form(QStringLiteral("Vaqtini ko‘chirish"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("rescheduleDay")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(picker(QStringLiteral("dayChooser")) != nullptr);
+        picker(QStringLiteral("dayChooser"))
+            ->findChild<QCalendarWidget*>()
+            ->setSelectedDate(QDate(2025, 3, 13));
+        QVERIFY(driver::click(picker(QStringLiteral("dayChooser")), QStringLiteral("Tanlash")));
+        QTRY_COMPARE(dialog->findChild<QPushButton*>(QStringLiteral("rescheduleDay"))->text(),
+                     QStringLiteral("Yangi sana · 13.03.2025"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("rescheduleTime")),
+                          Qt::LeftButton);
+        QTRY_VERIFY(picker(QStringLiteral("timeChooser")) != nullptr);
+        picker(QStringLiteral("timeChooser"))->findChild<QTimeEdit*>()->setTime(QTime(9, 30));
+        QVERIFY(driver::click(picker(QStringLiteral("timeChooser")), QStringLiteral("Tanlash")));
+        QTRY_COMPARE(dialog->findChild<QPushButton*>(QStringLiteral("rescheduleTime"))->text(),
+                     QStringLiteral("Yangi vaqt (Toshkent) · 09:30"));
+
+        m_status = 422;
+        m_answer = {{"error", "Bu vaqt band."}, {"code", "SLOT_TAKEN"}};
+        QVERIFY(driver::click(dialog, QStringLiteral("Saqlash")));
+        QTRY_COMPARE(dialog->error(), QStringLiteral("Bu vaqt band."));
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("rescheduleDay"))->text(),
+                 QStringLiteral("Yangi sana · 13.03.2025"));
+        QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("rescheduleTime"))->text(),
+                 QStringLiteral("Yangi vaqt (Toshkent) · 09:30"));
+        // 09:30 on 13 March in Tashkent is 04:30 UTC.
+        const QJsonObject expected{{"start", "2025-03-13T04:30:00.000Z"},
+                                   {"requestedByCustomer", false}};
+        QCOMPARE(sent().size(), 1);
+        QCOMPARE(sent().first().path, QStringLiteral("bookings/b1/reschedule"));
+        QCOMPARE(sent().first().body, expected);
+        // Nothing reloaded.
+        QCOMPARE(m_received.size(), 1);
+
+        m_status = 200;
+        m_answer = {{"ok", true}};
+        saveAndReload(dialog, QStringLiteral("Saqlash"));
+        QCOMPARE(sent().size(), 2);
+        QCOMPARE(sent().last().body, expected);
     }
 };
 

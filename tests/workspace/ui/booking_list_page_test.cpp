@@ -206,6 +206,21 @@ private Q_SLOTS:
                     .contains(QStringLiteral("Hozircha bronlar yo‘q.")));
     }
 
+    // A search text set through assistive technology filters like typing.
+    void searchSetThroughAssistiveTechnologyFilters() {
+        Screen screen(sixtyOne(), QSize(520, 900));
+        QLineEdit* search = screen.page()->filterPanel()->searchField();
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(search);
+        QVERIFY(accessible != nullptr);
+        accessible->setText(QAccessible::Value, QStringLiteral("ayv"));
+        screen.settle();
+        QCOMPARE(screen.workspace.searchText(), QStringLiteral("ayv"));
+        QCOMPARE(screen.pageText(), QStringLiteral("1 / 1 · 10"));
+        accessible->setText(QAccessible::Value, QString());
+        screen.settle();
+        QCOMPARE(screen.pageText(), QStringLiteral("1 / 3 · 61"));
+    }
+
     void filterPanelSetsTheWorkspaceFields() {
         Screen screen(sixtyOne(), QSize(1000, 900));
         BookingFilterPanel* panel = screen.page()->filterPanel();
@@ -379,6 +394,35 @@ private Q_SLOTS:
         screen.clickRow(0);
         QCOMPARE(screen.workspace.selectedBookingId(), std::optional<QString>("b02"));
         QCOMPARE(screen.page()->table()->selectionModel()->selectedRows().first().row(), 2);
+    }
+
+    // The selected booking keeps its highlight when the window narrows and
+    // the detail pane goes away, and when it widens again.
+    void selectedRowHighlightedInEveryLayout() {
+        QList<QJsonObject> bookings{booking(1, "Tapchan"), booking(2, "Ayvon", {{"status", "x"}})};
+        Screen screen(bookings, QSize(1400, 900));
+        QVERIFY(screen.page()->splitShown());
+        // Newest first: row 0 is "b02", a status without a colour of its own.
+        screen.clickRow(0);
+        QCOMPARE(screen.workspace.selectedBookingId(), std::optional<QString>("b02"));
+        const Theme& theme = workspace_blocks::currentTheme(screen.root());
+        const auto highlighted = [&](int row) {
+            const QModelIndex index = screen.page()->model()->index(row, 0);
+            return index.data(BookingTableModel::SelectedRole).toBool() &&
+                   index.data(Qt::BackgroundRole).value<QColor>() ==
+                       theme.colors.secondaryContainer;
+        };
+        QVERIFY(highlighted(0));
+        QVERIFY(!highlighted(1));
+
+        for (const QSize size : {QSize(520, 900), QSize(1400, 900)}) {
+            screen.shell.resize(size);
+            screen.root().notifyChanged();
+            QTRY_COMPARE(screen.page()->splitShown(), size.width() > 1000);
+            screen.settle();
+            QVERIFY(highlighted(0));
+            QVERIFY(!highlighted(1));
+        }
     }
 
     void narrowRowOpensDetailsAndAnActionReplacesThem() {

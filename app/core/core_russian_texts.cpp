@@ -1,0 +1,23 @@
+#include "core/owner_language.h"
+
+namespace {
+
+// The Russian of the texts the core's own screens (sign-in, account, start page, API failures) show
+// beyond the dictionary.
+// clang-format off
+constexpr OwnerPhrase texts[] = {
+    {u"Server javobi juda katta.", u"Ответ сервера слишком большой."},
+    {u"Server manzili noto‘g‘ri sozlangan.", u"Адрес сервера настроен неверно."},
+    {u"Server manzili xavfsiz emas: https:// manzil kerak (http:// faqat shu kompyuter uchun).", u"Адрес сервера небезопасен: нужен адрес https:// (http:// — только для этого компьютера)."},
+    {u"Yuklanmoqda", u"Загрузка"},
+    {u"Yangi login", u"Новый логин"},
+    {u"Parolni almashtirish", u"Сменить пароль"},
+    {u"Tanlash", u"Выбрать"},
+};
+// clang-format on
+
+} // namespace
+
+std::span<const OwnerPhrase> coreRussianTexts() {
+    return texts;
+}

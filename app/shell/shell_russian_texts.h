@@ -1,0 +1,10 @@
+#pragma once
+
+#include "core/owner_language.h"
+
+#include <span>
+
+// The Russian of the texts the workspace screen and its navigation show beyond
+// the dictionary; the program adds them to the root state
+// (`OwnerMobile::addRussianTexts`).
+std::span<const OwnerPhrase> shellRussianTexts();

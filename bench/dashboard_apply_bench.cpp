@@ -1,0 +1,365 @@
+// A new dashboard at scale, from the bytes the service sends to the state the
+// screens read: checked and decoded, every per-dashboard preparation done
+// (the booking list's index), installed, and the booking list's first
+// filtering and page worked out. Next to it the floor: simdjson parsing the
+// same bytes and touching every field of every booking. And what the user
+// feels: the longest stretch the UI thread's event loop is busy meanwhile,
+// for the way it is done now (read and prepared on a worker) and for the old
+// way (all of it on the UI thread).
+//
+// The dashboards come from the demo service's generator (--bookings N); the
+// first run fetches them and keeps them under SADORIK_BENCH_DATA.
+#include "core/owner_mobile.h"
+#include "core/platform.h"
+#include "shell/section_registry.h"
+#include "workspace/booking_list.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QProcess>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <QCoroTask>
+
+#include <benchmark/benchmark.h>
+#include <simdjson.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string_view>
+
+#include <malloc.h>
+
+namespace {
+
+QByteArray exchange(QNetworkAccessManager& network, const QUrl& url, const QByteArray& token,
+                    const QByteArray& body = {}) {
+    QNetworkRequest request(url);
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("X-Sadorik-Owner-Type", "management");
+    if (!token.isEmpty()) {
+        request.setRawHeader("Authorization", "Bearer " + token);
+    }
+    QNetworkReply* reply = body.isEmpty() ? network.get(request) : network.post(request, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(std::chrono::minutes(10), &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray answer = reply->readAll();
+    reply->deleteLater();
+    return answer;
+}
+
+// The dashboard of the demo owner with `count` generated bookings.
+QByteArray fetchDashboard(int count) {
+    QProcess service;
+    service.start(QStringLiteral(SADORIK_DEMO_SERVICE),
+                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--seed"),
+                   QStringLiteral("--bookings"), QString::number(count)});
+    if (!service.waitForStarted() || !service.waitForReadyRead(60000)) {
+        return {};
+    }
+    const QByteArray port = service.readLine().trimmed();
+    // The service prints its address once seeding is over.
+    QByteArray out;
+    while (!out.contains("demo service") && service.waitForReadyRead(600000)) {
+        out += service.readAll();
+    }
+    QNetworkAccessManager network;
+    const QString base = QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(port);
+    const QJsonObject login =
+        QJsonDocument::fromJson(exchange(network, QUrl(base + QStringLiteral("/api/owner/login")),
+                                         {}, R"({"login":"demo","password":"demo12345"})"))
+            .object();
+    const QByteArray token = login.value(QStringLiteral("token")).toString().toLatin1();
+    const QByteArray dashboard =
+        exchange(network, QUrl(base + QStringLiteral("/api/owner/dashboard")), token);
+    service.terminate();
+    service.waitForFinished();
+    return dashboard;
+}
+
+const QByteArray& dashboardBytes(int count) {
+    static std::map<int, QByteArray> kept;
+    QByteArray& bytes = kept[count];
+    if (!bytes.isEmpty()) {
+        return bytes;
+    }
+    QDir().mkpath(QStringLiteral(SADORIK_BENCH_DATA));
+    QFile file(QStringLiteral(SADORIK_BENCH_DATA "/dashboard-%1.json").arg(count));
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+    }
+    if (bytes.isEmpty()) {
+        bytes = fetchDashboard(count);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            file.write(bytes);
+        }
+    }
+    return bytes;
+}
+
+// A root as the program has it: the registry's preparers handed over.
+struct Root {
+    Platform platform;
+    OwnerMobile root{platform};
+    Root() {
+        SectionRegistry registry;
+        registerBookingIndex(registry);
+        for (const auto& [key, prepare] : registry.preparers()) {
+            root.addDashboardPreparer(key, prepare);
+        }
+    }
+};
+
+// What the booking list does on the screen update after a new dashboard: the
+// managed venue's bookings filtered, sorted and paged.
+int firstPage(const OwnerMobile& root, const QString& venue) {
+    const auto index = preparedBookingIndex(root);
+    const std::vector<int> kept = index->venue(venue).filtered(BookingFilter{});
+    const BookingPage page = bookingPage(int(kept.size()), 1, kDefaultPageSize);
+    return page.rows;
+}
+
+QString busiestVenue(const QByteArray& bytes) {
+    std::map<QString, int> counts;
+    const QJsonObject d = QJsonDocument::fromJson(bytes).object();
+    for (const QJsonValue& b : d.value(QStringLiteral("bookings")).toArray()) {
+        ++counts[b.toObject().value(QStringLiteral("venueId")).toString()];
+    }
+    return std::max_element(counts.begin(), counts.end(),
+                            [](const auto& a, const auto& b) { return a.second < b.second; })
+        ->first;
+}
+
+// The new way, from bytes to the first page, with the event loop running.
+void applyOffThread(OwnerMobile& root, const QByteArray& bytes, const QString& venue) {
+    OwnerMobile::DashboardAnswer answer = QCoro::waitFor(root.readDashboardAnswer(200, bytes));
+    root.installDashboard(answer);
+    benchmark::DoNotOptimize(firstPage(root, venue));
+}
+
+void BM_DashboardApply(benchmark::State& state) {
+    const QByteArray& bytes = dashboardBytes(int(state.range(0)));
+    const QString venue = busiestVenue(bytes);
+    for (auto _ : state) {
+        Root fresh;
+        applyOffThread(fresh.root, bytes, venue);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
+    state.counters["json_MB"] = double(bytes.size()) / 1e6;
+}
+
+// The same answer again: every booking's preparation is taken over.
+void BM_DashboardApplyUnchangedBookings(benchmark::State& state) {
+    const QByteArray& bytes = dashboardBytes(int(state.range(0)));
+    const QString venue = busiestVenue(bytes);
+    Root kept;
+    applyOffThread(kept.root, bytes, venue);
+    for (auto _ : state) {
+        applyOffThread(kept.root, bytes, venue);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
+}
+
+// The floor: simdjson (its DOM parser, which picks the machine's fastest
+// kernel at run time) over the same bytes, reading every field of every
+// booking.
+void BM_SimdjsonFloor(benchmark::State& state) {
+    const QByteArray& bytes = dashboardBytes(int(state.range(0)));
+    const simdjson::padded_string json(bytes.constData(), std::size_t(bytes.size()));
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        std::size_t touched = 0;
+        const simdjson::dom::element doc = parser.parse(json);
+        for (const simdjson::dom::element booking : doc["bookings"].get_array()) {
+            for (const simdjson::dom::key_value_pair field : booking.get_object()) {
+                touched += field.key.size();
+                const simdjson::dom::element& v = field.value;
+                switch (v.type()) {
+                case simdjson::dom::element_type::STRING:
+                    touched += std::string_view(v).size();
+                    break;
+                case simdjson::dom::element_type::INT64:
+                    touched += std::size_t(int64_t(v) != 0);
+                    break;
+                case simdjson::dom::element_type::DOUBLE:
+                    touched += std::size_t(double(v) != 0);
+                    break;
+                case simdjson::dom::element_type::BOOL:
+                    touched += bool(v) ? 1 : 0;
+                    break;
+                default:
+                    touched += 1;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(touched);
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * bytes.size());
+    state.SetLabel(simdjson::get_active_implementation()->name());
+}
+
+// The longest time between two turns of the event loop while `work` runs:
+// a 1 ms timer notes when it gets to run.
+template <typename Work> double longestGapMs(Work work) {
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.nsecsElapsed();
+    qint64 longest = 0;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    beat.setInterval(1);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 t = clock.nsecsElapsed();
+        longest = std::max(longest, t - last);
+        last = t;
+    });
+    beat.start();
+    // Let the beat settle, do the work as its turns come, then one more beat.
+    QEventLoop settle;
+    QTimer::singleShot(5, &settle, &QEventLoop::quit);
+    settle.exec();
+    last = clock.nsecsElapsed();
+    longest = 0;
+    work();
+    const qint64 t = clock.nsecsElapsed();
+    longest = std::max(longest, t - last);
+    QEventLoop after;
+    QTimer::singleShot(5, &after, &QEventLoop::quit);
+    after.exec();
+    beat.stop();
+    return double(longest) / 1e6;
+}
+
+// The UI thread's longest busy stretch per apply (the counter), for the
+// worker path (arg 1 = 1) and the old all-on-the-UI-thread path (arg 1 = 0).
+void BM_UiThreadLongestGap(benchmark::State& state) {
+    const QByteArray& bytes = dashboardBytes(int(state.range(0)));
+    const bool offThread = state.range(1) != 0;
+    const QString venue = busiestVenue(bytes);
+    double worst = 0;
+    // The install and the list's refresh alone, without what the system's
+    // scheduler adds to the gap on a busy machine.
+    double longestTurn = 0;
+    for (auto _ : state) {
+        Root fresh;
+        // The work is split at the event loop's turns as the program splits it.
+        const double gap = longestGapMs([&] {
+            if (offThread) {
+                auto task = fresh.root.readDashboardAnswer(200, bytes);
+                OwnerMobile::DashboardAnswer answer = QCoro::waitFor(std::move(task));
+                // The answer arrives in one turn; install and the list's
+                // refresh run in it.
+                QElapsedTimer turn;
+                turn.start();
+                fresh.root.installDashboard(answer);
+                benchmark::DoNotOptimize(firstPage(fresh.root, venue));
+                longestTurn = std::max(longestTurn, double(turn.nsecsElapsed()) / 1e6);
+            } else {
+                // Before: decoded and prepared on the UI thread, in one turn.
+                QJsonParseError error;
+                const QJsonObject record = QJsonDocument::fromJson(bytes, &error).object();
+                fresh.root.applyDashboard(record);
+                benchmark::DoNotOptimize(firstPage(fresh.root, venue));
+            }
+        });
+        worst = std::max(worst, gap);
+    }
+    state.counters["longest_gap_ms"] = worst;
+    if (offThread) {
+        state.counters["install_turn_ms"] = longestTurn;
+    }
+}
+
+// Resident memory of this process in bytes (Linux: /proc/self/statm).
+double residentBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096 : 0;
+}
+
+// What an applied dashboard keeps, measured in a process of its own (this
+// program started again with --resident N): resident memory after the
+// dashboard was applied and its bytes let go, above the same process just
+// before (a bare QtCore program with the bytes read: the floor), next to the
+// JSON text's size.
+int residentChild(int count) {
+    const QByteArray bytes = dashboardBytes(count);
+    const QString venue = busiestVenue(bytes);
+    malloc_trim(0);
+    const double floor = residentBytes();
+    Root root;
+    {
+        QByteArray copy = bytes;
+        applyOffThread(root.root, copy, venue);
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    malloc_trim(0);
+    std::printf("%.0f %.0f\n", floor, residentBytes());
+    return 0;
+}
+
+void BM_ResidentMemory(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const qsizetype jsonSize = dashboardBytes(count).size();
+    double floor = 0;
+    double applied = 0;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--resident"), QString::number(count)});
+        child.waitForFinished(600000);
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        if (figures.size() == 2) {
+            floor = figures[0].toDouble();
+            applied = figures[1].toDouble();
+        }
+    }
+    // The bytes themselves are in both figures (read before the floor).
+    state.counters["json_MB"] = double(jsonSize) / 1e6;
+    state.counters["floor_MB"] = floor / 1e6;
+    state.counters["applied_MB"] = applied / 1e6;
+    state.counters["above_floor_per_json_byte"] = (applied - floor) / double(jsonSize);
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(5000)->Arg(50000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_DashboardApply)->Apply(sizes)->Iterations(3);
+BENCHMARK(BM_DashboardApplyUnchangedBookings)->Apply(sizes)->Iterations(3);
+BENCHMARK(BM_SimdjsonFloor)->Apply(sizes)->Iterations(5);
+BENCHMARK(BM_ResidentMemory)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UiThreadLongestGap)
+    ->ArgsProduct({{5000, 50000, 100000}, {1, 0}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && std::string_view(argv[1]) == "--resident") {
+        return residentChild(std::atoi(argv[2]));
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,55 @@
+// The overview block: figures in columns by width, the two charts with their
+// bars, the empty texts, and the charts stacked on a narrow page.
+#include "workspace/ui/booking_overview_view.h"
+
+#include "workspace_fixture.h"
+#include "widget_driver.h"
+
+#include <QFrame>
+#include <QJsonArray>
+#include <QProgressBar>
+#include <QTest>
+
+using namespace workspace_fixture;
+using namespace Qt::StringLiterals;
+
+class BookingOverviewViewTest : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void emptyThenFilled() {
+        Root fixture;
+        BookingOverviewView view(*fixture.root);
+        view.resize(900, 700);
+        view.show();
+        view.setBookings({}, 900);
+        QCOMPARE(view.figureTexts(),
+                 (QStringList{"Jami bronlar\n0", "Kutilayotgan\n0", "Tasdiqlangan\n0",
+                              "Yakunlangan\n0", "Mehmonlar\n0", "Bron summasi (so‘m)\n0"}));
+        for (OverviewChart* chart : {view.monthChart(), view.dishChart()}) {
+            QVERIFY(driver::visibleLabelTexts(chart).contains(u"Hozircha yozuv topilmadi."_s));
+        }
+        QVERIFY(view.chartsSideBySide());
+
+        const QJsonArray items{QJsonObject{{"name", "Osh"}, {"quantity", 0.4}}};
+        view.setBookings({QJsonObject{{"status", "confirmed"},
+                                      {"start", "2026-03-05T10:00:00Z"},
+                                      {"guests", 4},
+                                      {"total", 1250000},
+                                      {"items", items}}},
+                         500);
+        QCOMPARE(view.figureTexts().last(), u"Bron summasi (so‘m)\n1 250 000"_s);
+        QVERIFY(!view.chartsSideBySide());
+        QVERIFY(driver::visibleLabelTexts(view.monthChart()).contains(u"2026-03"_s));
+        // The largest value 0.4 keeps the scale 1: the bar is filled to 0.4.
+        const auto bars = view.dishChart()->findChildren<QProgressBar*>(u"chartBar"_s);
+        QCOMPARE(bars.size(), 1);
+        QCOMPARE(bars.first()->value(), 400);
+        // Two columns below 510: each figure (500 − 8) / 2 wide.
+        const auto panels = view.findChild<QWidget*>(u"overviewFigures"_s)->findChildren<QFrame*>();
+        QVERIFY(!panels.isEmpty());
+        QCOMPARE(panels.first()->width(), 246);
+    }
+};
+
+QTEST_MAIN(BookingOverviewViewTest)
+#include "booking_overview_view_test.moc"
