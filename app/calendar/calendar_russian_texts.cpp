@@ -16,6 +16,7 @@ constexpr OwnerPhrase texts[] = {
     {u"Bor bronlar saqlandi. Ikkala platformadagi sanalarni tekshiring.", u"Существующие брони сохранены. Проверьте даты на обеих платформах."},
     {u"iCal fayl hajmi 1 MB dan oshmasin.", u"Размер файла iCal не должен превышать 1 МБ."},
     {u"iCal fayl UTF-8 matn emas.", u"Файл iCal не является текстом UTF-8."},
+    {u"Xizmat nomi va narxini tekshiring. Masalan, Sauna | 50000.", u"Проверьте название и цену услуги. Например, Sauna | 50000."},
 };
 // clang-format on
 

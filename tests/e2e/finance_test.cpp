@@ -93,12 +93,12 @@ private Q_SLOTS:
         const QJsonObject totals = answer.value("totals").toObject();
 
         QVERIFY(m_app->openSection(u"finance"_s));
-        ManagementFinancePage* page = m_app->page<ManagementFinancePage>();
-        QVERIFY(page != nullptr);
-        QTRY_COMPARE_WITH_TIMEOUT(page->finance().request(), ManagementFinance::Request::Answered,
+        QVERIFY(m_app->page<ManagementFinancePage>() != nullptr);
+        ManagementFinancePage& page = *m_app->page<ManagementFinancePage>();
+        QTRY_COMPARE_WITH_TIMEOUT(page.finance().request(), ManagementFinance::Request::Answered,
                                   15000);
-        QVERIFY(driver::visibleLabelTexts(page).contains(u"Bahor choyxonasi"_s));
-        const QStringList cards = page->overviewTexts();
+        QVERIFY(driver::visibleLabelTexts(&page).contains(u"Bahor choyxonasi"_s));
+        const QStringList cards = page.overviewTexts();
         QCOMPARE(cards.at(0), u"Tasdiqlangan va yakunlangan bronlar\n"_s +
                                   m_root->amount(totals.value("bookingTotal").toDouble()));
         QCOMPARE(cards.at(1),

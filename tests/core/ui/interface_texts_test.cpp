@@ -46,6 +46,25 @@ constexpr Exempt shownAsWritten[] = {
      u"the wishes dialog's note is not translated"},
     {u"Server so‘rovni bajarmadi.",
      u"stands for a missing service message and, like one, has no Russian"},
+    {u"Airbnb", u"a booking platform's name"},
+    {u"Booking.com", u"a booking platform's name"},
+    {u"PlayStation", u"a console's name"},
+    {u"Yolvora Management-bronlar", u"the report file's name, the product's name in it"},
+    // The "Bugun bo‘sh" panel shows its texts as they are written.
+    {u"Bugun bo‘sh", u"the free-nights panel is not translated"},
+    {u"Yaqin 72 soat ichida boshlanadigan bo‘sh sana uchun 10–50% chegirma. Band vaqt katalogdan "
+     u"chiqadi.",
+     u"the free-nights panel is not translated"},
+    {u"Kechalar", u"the free-nights panel is not translated"},
+    {u"Chegirma (%)", u"the free-nights panel is not translated"},
+    {u"Chegirmani e’lon qilish", u"the free-nights panel is not translated"},
+    {u"Chegirmani olib tashlash", u"the free-nights panel is not translated"},
+    {u"Bu yo‘nalishda chegirmalar hali yoqilmagan.", u"the free-nights panel is not translated"},
+    {u"Takliflar yuklanmadi.", u"the free-nights panel is not translated"},
+    {u"Amal bajarilmadi.", u"the free-nights panel is not translated"},
+    {u"Chegirma e’lon qilindi.", u"the free-nights panel is not translated"},
+    {u"Chegirma olib tashlandi.", u"the free-nights panel is not translated"},
+    {u"Bo‘sh", u"the free-nights panel is not translated"},
 };
 
 // Never shown: protocol words, names of files, styles and settings.
@@ -57,6 +76,12 @@ constexpr Exempt neverShown[] = {
     {u"Sadorik", u"the preferences' organisation name"},
     {u"YolvoraManagement", u"the preferences' application name"},
     {u"MaterialIcons-Regular.ttf", u"the icon font's file"},
+    {u"state", u"a record key inside a translated label's call"},
+    {u"name", u"a record key inside a translated label's call"},
+    {u"basis", u"a record key inside a translated label's call"},
+    {u"action", u"a record key inside a translated label's call"},
+    {u"Open", u"part of an object name"},
+    {u"Editor", u"part of an object name"},
 };
 
 // One string literal of a source file, adjacent literals joined.
@@ -199,10 +224,13 @@ QList<std::pair<qsizetype, qsizetype>> translatedRanges(const QString& code) {
 // a style or a format.
 bool readsLikeText(const QString& text) {
     static const QRegularExpression sentence(u"^[A-Z][a-z‘’]"_s);
+    // Words ending in a full stop, whatever the first letter ("iCal fayl …").
+    static const QRegularExpression words(u"^[A-Za-z]+ [^/]*[a-z][.!?]$"_s);
     if (text.contains(u'{') || text.contains(u';')) {
         return false;
     }
-    return sentence.match(text).hasMatch() || text.contains(u'‘') || text.contains(u'’');
+    return sentence.match(text).hasMatch() || words.match(text).hasMatch() ||
+           text.contains(u'‘') || text.contains(u'’');
 }
 
 struct SourceText {
@@ -211,8 +239,9 @@ struct SourceText {
     bool handedToT = false;
 };
 
-// Every candidate text of the program's sources, by text.
-QHash<QString, SourceText> programTexts(int* tCalls) {
+// Every candidate text of the program's sources, by text; `all` gets every
+// string literal of the sources besides.
+QHash<QString, SourceText> programTexts(int* tCalls, QSet<QString>* all) {
     const QDir app(QStringLiteral(SADORIK_SOURCE_DIR "/app"));
     QHash<QString, SourceText> texts;
     QDirIterator files(app.path(), {u"*.cpp"_s, u"*.h"_s}, QDir::Files,
@@ -232,6 +261,9 @@ QHash<QString, SourceText> programTexts(int* tCalls) {
         const QString code = withoutComments(source);
         const auto ranges = translatedRanges(code);
         *tCalls += int(ranges.size());
+        for (const Literal& literal : literals(code)) {
+            all->insert(literal.text);
+        }
         for (const Literal& literal : literals(code)) {
             const bool handed = std::any_of(ranges.cbegin(), ranges.cend(), [&](const auto& r) {
                 return literal.at >= r.first && literal.at < r.second;
@@ -289,6 +321,9 @@ private:
     OwnerMobile m_root{noPlatform()};
     QSet<QString> m_dictionary;
     QHash<QString, SourceText> m_texts;
+    // Every literal: a table's lower-case word (a unit handed to `t` through a
+    // function) is not a candidate text, but is in the program all the same.
+    QSet<QString> m_literals;
     int m_tCalls = 0;
 
     bool hasRussian(const QString& text) const {
@@ -302,7 +337,7 @@ private Q_SLOTS:
         for (const OwnerPhrase& phrase : ownerRussianPhrases()) {
             m_dictionary.insert(phrase.uzbek.toString());
         }
-        m_texts = programTexts(&m_tCalls);
+        m_texts = programTexts(&m_tCalls, &m_literals);
     }
 
     // The reading of the sources finds the calls and the texts that reach `t`
@@ -355,6 +390,10 @@ private Q_SLOTS:
             }
         }
         missing.sort();
+        // One line each: the failure message alone would be cut short.
+        for (const QString& line : std::as_const(missing)) {
+            qWarning("%s", qPrintable(line));
+        }
         QVERIFY2(missing.isEmpty(),
                  qPrintable(u"no Russian and not shown as written:\n"_s + missing.join(u'\n')));
     }
@@ -370,7 +409,7 @@ private Q_SLOTS:
     void addedTablesAreSound() {
         static const QRegularExpression latinRun(u"[A-Za-z0-9]*[A-Za-z][A-Za-z0-9]*"_s);
         const QSet<QString> latinNames = {u"Yolvora"_s, u"Telegram"_s, u"SMS"_s, u"iCal"_s,
-                                          u"ID"_s,      u"https"_s,    u"http"_s};
+                                          u"ID"_s,      u"https"_s,    u"http"_s,     u"UTF"_s, u"Sauna"_s};
         const auto tables = m_root.russianTexts().tables();
         QVERIFY(tables.size() >= 5); // the core's and the layers'
         QSet<QString> seen;
@@ -383,7 +422,8 @@ private Q_SLOTS:
                          qPrintable(u"in the dictionary: "_s + uzbek));
                 QVERIFY2(!seen.contains(uzbek), qPrintable(u"in two tables: "_s + uzbek));
                 seen.insert(uzbek);
-                QVERIFY2(m_texts.contains(uzbek), qPrintable(u"not in the program: "_s + uzbek));
+                QVERIFY2(m_texts.contains(uzbek) || m_literals.contains(uzbek),
+                         qPrintable(u"not in the program: "_s + uzbek));
                 QVERIFY2(!russian.isEmpty() && russian.trimmed() == russian, qPrintable(uzbek));
                 QVERIFY2(russian != uzbek, qPrintable(uzbek));
                 QVERIFY2(!russian.contains(u'‘') && !russian.contains(u'’'), qPrintable(russian));

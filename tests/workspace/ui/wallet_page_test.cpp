@@ -5,6 +5,7 @@
 #include "workspace_fixture.h"
 #include "widget_driver.h"
 #include "workspace/wallet.h"
+#include "workspace/workspace_russian_texts.h"
 
 #include <QJsonArray>
 #include <QLabel>
@@ -34,6 +35,8 @@ private Q_SLOTS:
                                                                      {"ref", "Bron b1"},
                                                                      {"amount", -22500}}}}});
         fixture.root->applyDashboard(dashboard);
+        // The wallet's texts beyond the dictionary, as the program adds them.
+        fixture.root->addRussianTexts(workspaceRussianTexts());
         fixture.root->setLanguageCode(u"ru"_s);
         page.refresh();
         QCOMPARE(page.balanceLabel()->text(), u"277 500 demo сум"_s);
