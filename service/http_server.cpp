@@ -338,8 +338,16 @@ bool DemoHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket
         writeJson(request, socket, status, body);
         return true;
     }
-    for (const auto& [prefix, handler] : m_pages) {
-        if (path.startsWith(prefix)) {
+    // The page with the longest matching prefix answers ("/" only when no other does).
+    const PageEntry* best = nullptr;
+    for (const PageEntry& entry : m_pages) {
+        if (path.startsWith(entry.first) && (!best || entry.first.size() > best->first.size())) {
+            best = &entry;
+        }
+    }
+    if (best != nullptr) {
+        const auto& [prefix, handler] = *best;
+        {
             PageResponse page;
             try {
                 Transaction tx(m_db);

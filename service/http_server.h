@@ -77,5 +77,6 @@ private:
     Router& m_router;
     TestHooks* m_hooks = nullptr;
     std::function<void()> m_before;
-    QList<QPair<QString, PageHandler>> m_pages;
+    using PageEntry = QPair<QString, PageHandler>;
+    QList<PageEntry> m_pages;
 };

@@ -51,7 +51,6 @@ constexpr Exempt shownAsWritten[] = {
     {u"PlayStation", u"a console's name"},
     {u"Yolvora Management-bronlar", u"the report file's name, the product's name in it"},
     // The "Bugun bo‘sh" panel shows its texts as they are written.
-    {u"Bugun bo‘sh", u"the free-nights panel is not translated"},
     {u"Yaqin 72 soat ichida boshlanadigan bo‘sh sana uchun 10–50% chegirma. Band vaqt katalogdan "
      u"chiqadi.",
      u"the free-nights panel is not translated"},
@@ -65,6 +64,23 @@ constexpr Exempt shownAsWritten[] = {
     {u"Chegirma e’lon qilindi.", u"the free-nights panel is not translated"},
     {u"Chegirma olib tashlandi.", u"the free-nights panel is not translated"},
     {u"Bo‘sh", u"the free-nights panel is not translated"},
+    {u"Wi-Fi", u"an amenity's name"},
+    {u"PlayStation 5", u"a console's name"},
+    {u"Har qatorga “Xizmat | narx” yozing. 0 — asosiy narxga kiradi.",
+     u"venue details: the price composition's note is not translated"},
+    {u"0–50%. 0 bo‘lsa, keyingi soat odatdagi narxda.",
+     u"venue details: the hour discount's note is not translated"},
+    {u"Latitude  ", u"venue details: the coordinate lines are not translated"},
+    {u"Longitude  ", u"venue details: the coordinate lines are not translated"},
+    {u"Belgilab qo‘yilmasa, asosiy manzil ishlatiladi.",
+     u"venue details: the arrival point's texts are not translated"},
+    {u"Faqat platformaga ajratilgan xonalarni kiriting. Tashqi bronlarni ham kalendarga qo‘shing.",
+     u"venue set-up: the resort's note is not translated"},
+    {u"Skanerlagan mijoz shu joyning sahifasiga o‘tadi.", u"the QR stand is not translated"},
+    {u"Muassasa sahifasining QR-kodi", u"the QR stand is not translated"},
+    {u"Havolani nusxalash", u"the QR stand is not translated"},
+    {u"Havola nusxalandi.", u"the QR stand is not translated"},
+    {u"Stend havolasi nusxalandi.", u"the QR stand is not translated"},
 };
 
 // Never shown: protocol words, names of files, styles and settings.
@@ -82,6 +98,10 @@ constexpr Exempt neverShown[] = {
     {u"action", u"a record key inside a translated label's call"},
     {u"Open", u"part of an object name"},
     {u"Editor", u"part of an object name"},
+    {u"draft", u"a record key"},
+    {u"archived", u"a record key"},
+    {u"dacha", u"a venue type's key"},
+    {u"Yolvora-Management/0.4 (+%1)", u"the map tiles' User-Agent"},
 };
 
 // One string literal of a source file, adjacent literals joined.
@@ -409,7 +429,7 @@ private Q_SLOTS:
     void addedTablesAreSound() {
         static const QRegularExpression latinRun(u"[A-Za-z0-9]*[A-Za-z][A-Za-z0-9]*"_s);
         const QSet<QString> latinNames = {u"Yolvora"_s, u"Telegram"_s, u"SMS"_s, u"iCal"_s,
-                                          u"ID"_s,      u"https"_s,    u"http"_s,     u"UTF"_s, u"Sauna"_s};
+                                          u"ID"_s,      u"https"_s,    u"http"_s,     u"UTF"_s, u"Sauna"_s, u"PNG"_s};
         const auto tables = m_root.russianTexts().tables();
         QVERIFY(tables.size() >= 5); // the core's and the layers'
         QSet<QString> seen;

@@ -154,11 +154,11 @@ private Q_SLOTS:
         AppComposition composition(root);
         OwnerMobileView view(root, &composition);
         view.show();
-        root.setMessage(QStringLiteral("Yangi muassasa qo‘shish hozircha mavjud emas."));
+        root.setMessage(QStringLiteral("Muassasa qo‘shish"));
         root.saveLanguage(QStringLiteral("ru"));
         auto* message = view.findChild<QLabel*>(QStringLiteral("startMessage"));
         QTRY_COMPARE(message->text(),
-                     QStringLiteral("Добавление нового заведения пока недоступно."));
+                     QStringLiteral("Добавить заведение"));
         QCOMPARE(root.t(QStringLiteral("Muassasani almashtirish")),
                  QStringLiteral("Сменить заведение"));
         QCOMPARE(root.t(QStringLiteral("Menyu")), QStringLiteral("Меню"));
