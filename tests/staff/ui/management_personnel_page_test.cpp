@@ -410,8 +410,8 @@ private Q_SLOTS:
 
         // A range of one Tashkent day: 5 March holds the entries from 00:00 to 12:00.
         QTest::mouseClick(page().rangeButton(), Qt::LeftButton);
-        QTRY_VERIFY(topLevel(QStringLiteral("dateRangePicker")) != nullptr);
-        QWidget* picker = topLevel(QStringLiteral("dateRangePicker"));
+        QTRY_VERIFY(topLevel(QStringLiteral("dayRangeChooser")) != nullptr);
+        QWidget* picker = topLevel(QStringLiteral("dayRangeChooser"));
         auto* first = picker->findChild<QCalendarWidget*>(QStringLiteral("rangeFirst"));
         auto* last = picker->findChild<QCalendarWidget*>(QStringLiteral("rangeLast"));
         QCOMPARE(first->minimumDate(), QDate(2000, 1, 1));
