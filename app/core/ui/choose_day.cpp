@@ -114,27 +114,10 @@ QCoro::Task<bool> awaitPicker(OwnerMobile& root, QPointer<QDialog> dialog) {
 QCoro::Task<std::optional<QDate>> chooseDay(OwnerMobile& root, std::optional<QDate> initial,
                                             QWidget* parent) {
     const DayChooser setUp = dayChooser(initial, tashkentDay(root.now()), root.language());
-    auto* calendar = new QCalendarWidget();
-    calendar->setObjectName(QStringLiteral("dayCalendar"));
-    calendar->setLocale(setUp.locale == QLatin1String("ru")
-                            ? QLocale(QLocale::Russian)
-                            : QLocale(QLocale::Uzbek, QLocale::LatinScript, QLocale::Uzbekistan));
-    calendar->setFirstDayOfWeek(Qt::Monday);
-    calendar->setMinimumDate(setUp.first);
-    calendar->setMaximumDate(setUp.last);
-    calendar->setSelectedDate(setUp.initial);
-    calendar->setGridVisible(false);
-    QPointer<QDialog> dialog = pickerDialog(root, parent, QStringLiteral("dayChooser"), calendar);
-    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-    QPointer<QCalendarWidget> picker(calendar);
-
-    const bool accepted = co_await awaitPicker(root, dialog);
-    std::optional<QDate> chosen;
-    if (accepted && picker) {
-        chosen = picker->selectedDate();
-    }
-    delete dialog.data();
-    co_return chosen;
+    // Named first: the task must not be a temporary of the awaited expression.
+    QCoro::Task<std::optional<QDate>> choosing =
+        chooseDayBetween(root, setUp.initial, setUp.first, setUp.last, parent);
+    co_return co_await std::move(choosing);
 }
 
 QCoro::Task<std::optional<DayRange>> chooseDayRange(OwnerMobile& root, std::optional<QDate> first,
