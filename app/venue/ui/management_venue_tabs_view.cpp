@@ -13,19 +13,8 @@
 #include <QBoxLayout>
 #include <QDesktopServices>
 #include <QLabel>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
-
-namespace {
-
-// The page of a tab inside its scroll area.
-QWidget* inner(QWidget* scrolled) {
-    auto* area = qobject_cast<QScrollArea*>(scrolled);
-    return area ? area->widget() : scrolled;
-}
-
-} // namespace
 
 ManagementVenueTabs::ManagementVenueTabs(OwnerMobile& root, const QString& venueId,
                                          VenueTabParts parts, QWidget* parent)
@@ -106,8 +95,6 @@ QWidget* ManagementVenueTabs::mediaPreview(const QJsonObject& venue) {
         }
         items.append(photos);
     }
-    // The thumbnails wait for the program's shared image loader
-    // (VenueTabParts::thumbnail); until then only the video is offered.
     if (!preview.video.isEmpty()) {
         const QUrl video = preview.video;
         auto* play = workspace_blocks::action(m_root, QStringLiteral("Videoni ko‘rish"),
@@ -154,14 +141,13 @@ void ManagementVenueTabs::refresh() {
     m_following = false;
 
     // Every built page follows the new record; the current one is built now.
+    // The section's page scrolls as a whole, so the tabs take the height of
+    // the current page alone: hidden pages ask for no room.
     const VenueTab current = m_tabs[m_current].tab;
     if (!m_pages.contains(int(current))) {
-        auto* area = new QScrollArea(m_stack);
-        area->setFrameShape(QFrame::NoFrame);
-        area->setWidgetResizable(true);
-        area->setWidget(build(current, v));
-        m_stack->addWidget(area);
-        m_pages.insert(int(current), area->widget());
+        QWidget* built = build(current, v);
+        m_stack->addWidget(built);
+        m_pages.insert(int(current), built);
     }
     for (auto it = m_pages.begin(); it != m_pages.end(); ++it) {
         QWidget* page = it.value();
@@ -173,9 +159,11 @@ void ManagementVenueTabs::refresh() {
             ads->setVenue(v);
         }
     }
-    for (int i = 0; i < m_stack->count(); ++i) {
-        if (inner(m_stack->widget(i)) == m_pages.value(int(current))) {
-            m_stack->setCurrentIndex(i);
-        }
+    QWidget* shown = m_pages.value(int(current));
+    for (QWidget* page : std::as_const(m_pages)) {
+        page->setSizePolicy(QSizePolicy::Preferred,
+                            page == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     }
+    m_stack->setCurrentWidget(shown);
+    m_stack->updateGeometry();
 }
