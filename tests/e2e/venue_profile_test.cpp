@@ -1,8 +1,11 @@
-// The venue profile against the demo service: registering a new country house
-// from the venue picker and landing in its workspace. Runs under a Secret
-// Service (scripts/test).
+// The venue profile against the demo service: the section "venues" with a
+// venue's tabs, saving the details, the location request, buying an
+// advertisement, and registering a new country house from the venue picker.
+// Runs under a Secret Service (scripts/test).
+#include "catalog/ui/owner_catalog_page.h"
 #include "core/records.h"
 #include "core/ui/owner_form.h"
+#include "venue/ui/venue_hours_tab.h"
 #include "venue/ui/management_venue_details_view.h"
 #include "venue/ui/management_venue_tabs_view.h"
 #include "venue/ui/owner_location_picker.h"
@@ -16,8 +19,11 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -82,6 +88,78 @@ private Q_SLOTS:
     void cleanup() {
         m_app->signOutAndStop();
         m_app.reset();
+    }
+
+    void theSectionKeepsAHalfTypedFormThroughALiveRefresh() {
+        m_app->startProgram(QSize(1400, 900));
+        // The program's clock runs `ahead` seconds before the wall clock, so
+        // the test can make the next poll due.
+        auto ahead = std::make_shared<std::atomic<int>>(0);
+        m_app->root().setClock(
+            [ahead] { return QDateTime::currentDateTimeUtc().addSecs(ahead->load()); });
+        QVERIFY(m_app->signIn(QStringLiteral("demo"), QStringLiteral("demo12345")));
+        QVERIFY(m_app->openVenue(QStringLiteral("v-bahor")));
+        QVERIFY(m_app->openSection(QStringLiteral("venues")));
+        auto* page = m_app->page<OwnerCatalogPage>();
+        QVERIFY(page != nullptr);
+        QPointer<ManagementVenueTabs> tabs =
+            qobject_cast<ManagementVenueTabs*>(page->block(QStringLiteral("v-bahor")));
+        QVERIFY(tabs != nullptr);
+        QVERIFY(tabs->isVisible());
+        QTabBar* bar = tabs->tabBar();
+        QStringList names;
+        for (int i = 0; i < bar->count(); ++i) {
+            names.append(bar->tabText(i));
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("Ma’lumotlar"), QStringLiteral("Media"),
+                                     QStringLiteral("Ish vaqtlari"), QStringLiteral("Reklama")}));
+
+        QPointer<ManagementVenueDetails> details =
+            qobject_cast<ManagementVenueDetails*>(tabs->page(VenueTab::Details));
+        QVERIFY(details != nullptr);
+        auto* description = details->findChild<QPlainTextEdit*>(QStringLiteral("description"));
+        QVERIFY(description != nullptr);
+        description->setFocus();
+        description->selectAll();
+        QTest::keyClicks(description, QStringLiteral("Yarim yozilgan"));
+
+        // To the hours and back by the tab bar, as a click does.
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(2).center());
+        QCOMPARE(tabs->current(), 2);
+        auto* hours = qobject_cast<VenueHoursTab*>(tabs->page(VenueTab::Hours));
+        QVERIFY(hours != nullptr);
+        QTRY_VERIFY(hours->isVisible());
+        QVERIFY(!details->isVisible());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+        QCOMPARE(tabs->current(), 0);
+        QTRY_VERIFY(details->isVisible());
+
+        // Elsewhere the venue's description changes; the next poll brings it.
+        const QString token =
+            m_app->demo().signIn(QStringLiteral("demo"), QStringLiteral("demo12345"));
+        const auto changed = m_app->demo().call(
+            "PATCH", QStringLiteral("venues/v-bahor"),
+            {{QStringLiteral("description"), QStringLiteral("Boshqa joyda yozilgan")}}, token);
+        QCOMPARE(changed.status, 200);
+        QSignalSpy applied(&m_app->root(), &OwnerMobile::dashboardApplied);
+        *ahead = 25;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            value(venueById(m_app->root(), QStringLiteral("v-bahor")),
+                  QStringLiteral("description")) == QStringLiteral("Boshqa joyda yozilgan"),
+            60000);
+        QVERIFY(applied.count() > 0);
+        m_app->settle();
+
+        // The same tabs and form, on the same tab, with the typed text.
+        QCOMPARE(m_app->page<OwnerCatalogPage>(), page);
+        QCOMPARE(page->block(QStringLiteral("v-bahor")), tabs.data());
+        QVERIFY(details != nullptr);
+        QCOMPARE(tabs->page(VenueTab::Details), details.data());
+        QCOMPARE(tabs->current(), 0);
+        QVERIFY(details->isVisible());
+        QCOMPARE(description->toPlainText(), QStringLiteral("Yarim yozilgan"));
+        QVERIFY(details->form().dirty());
+        QVERIFY(enabledButton(details, QStringLiteral("Saqlash")));
     }
 
     void registerACountryHouseAndLandInItsWorkspace() {

@@ -1,14 +1,23 @@
 // The venue's tabs driven as a user would: which tabs show, pages kept alive
-// across tab switches and live refreshes, the details form's enabled fields
-// and the hours tab's switch.
+// across tab switches and live refreshes, the details form's enabled fields,
+// the hours tab's switch, and the parts the program gives the tabs (stay
+// deals, price composition, thumbnails) against a loopback service.
+#include "calendar/ui/stay_deals_page.h"
+#include "core/ui/image_loader.h"
 #include "venue/ui/management_venue_details_view.h"
 #include "venue/ui/management_venue_tabs_view.h"
 #include "venue/ui/venue_hours_tab.h"
+#include "venue/ui/venue_sections.h"
+#include "venue/ui/venue_thumbnail.h"
 
+#include "loopback_server.h"
 #include "widget_driver.h"
 #include "workspace_fixture.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QHttpServerResponse>
+#include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -141,6 +150,74 @@ private slots:
         QVERIFY(driver::click(&details, "Ikki kishilik"));
         QCoreApplication::processEvents();
         QCOMPARE(details.form().formats(), QStringList{"couple"});
+    }
+
+    void theProgramsPartsFillTheTabs() {
+        QImage picture(320, 120, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "PNG"));
+        LoopbackServer server;
+        int dealRequests = 0;
+        server.server().route("/api/owner/venues/v1/stay-deals", [&dealRequests] {
+            ++dealRequests;
+            return QHttpServerResponse(QJsonObject{{"enabled", true}, {"deals", QJsonArray{}}});
+        });
+        server.server().route("/pictures/front.png",
+                              [png] { return QHttpServerResponse("image/png", png); });
+        server.server().route("/pictures/gone.png", [] {
+            return QHttpServerResponse(QHttpServerResponse::StatusCode::NotFound);
+        });
+        QVERIFY(server.listen());
+        qputenv("SADORIK_SERVICE_URL", server.url().toString().toUtf8());
+        const QString base = server.url().toString();
+
+        Account resort;
+        resort.managementType = "resort";
+        resort.venueExtra = {
+            {"type", "resort"},
+            {"photoUrl", base + "/pictures/front.png"},
+            {"galleryUrls", QJsonArray{base + "/pictures/gone.png", ""}},
+            {"stayServices", QJsonArray{QJsonObject{{"name", "Sauna"}, {"price", 50000}}}},
+            {"rooms", QJsonArray{QJsonObject{{"id", "r1"}, {"name", "Kottej"}}}}};
+        Root r(resort);
+        r.root->setToken("tok");
+        ManagementVenueTabs tabs(*r.root, "v1", venueTabParts(*r.root), nullptr);
+        tabs.resize(900, 900);
+        tabs.show();
+        QCOMPARE(tabNames(tabs), (QStringList{"Ma’lumotlar", "Media", "Ish vaqtlari", "Reklama",
+                                              "Bugun bo‘sh"}));
+
+        // The price composition as lines, and back into the save body.
+        auto* details = qobject_cast<ManagementVenueDetails*>(tabs.page(VenueTab::Details));
+        QVERIFY(details != nullptr);
+        auto* services = details->findChild<QPlainTextEdit*>("stayServices");
+        QVERIFY(services != nullptr);
+        QCOMPARE(services->toPlainText(), QStringLiteral("Sauna | 50000"));
+        services->setPlainText("Sauna | 50000\nBasseyn | 0");
+        QVERIFY(details->form().dirty());
+        QCOMPARE(details->form().saveBody().value("stayServices").toArray(),
+                 (QJsonArray{QJsonObject{{"name", "Sauna"}, {"price", 50000}},
+                             QJsonObject{{"name", "Basseyn"}, {"price", 0}}}));
+
+        // The read-only media: the stored photo drawn, the missing one broken.
+        tabs.choose(1);
+        QList<VenueThumbnail*> thumbs = tabs.findChildren<VenueThumbnail*>();
+        QCOMPARE(thumbs.size(), 2);
+        QCOMPARE(thumbs[0]->size(), QSize(160, 107));
+        QTRY_VERIFY(thumbs[0]->ready());
+        QTRY_VERIFY(thumbs[1]->failed());
+        QVERIFY(!thumbs[0]->failed() && !thumbs[1]->ready());
+        QCOMPARE(thumbs[0]->grab().toImage().pixelColor(80, 53), QColor(Qt::darkGreen));
+
+        // The stay deals of this venue, loaded when their tab opens.
+        QCOMPARE(dealRequests, 0);
+        tabs.choose(4);
+        QVERIFY(qobject_cast<StayDealsPanel*>(tabs.page(VenueTab::StayDeals)) != nullptr);
+        QTRY_COMPARE(dealRequests, 1);
+        qunsetenv("SADORIK_SERVICE_URL");
     }
 
     void hoursSwitchTurnsOnSevenDays() {
