@@ -92,6 +92,8 @@ void OwnerCatalogPage::refresh() {
         }
     }
     m_title->setText(m_workspace.sectionName(m_section));
+    // "venues" shows the one managed venue: nothing to search or sort there.
+    m_filters->setVisible(m_section != u"venues");
     m_filters->refresh();
 
     const QList<CatalogBlock> blocks =

@@ -13,7 +13,6 @@
 #include <QBoxLayout>
 #include <QDesktopServices>
 #include <QLabel>
-#include <QStackedWidget>
 #include <QTabBar>
 
 ManagementVenueTabs::ManagementVenueTabs(OwnerMobile& root, const QString& venueId,
@@ -29,8 +28,15 @@ ManagementVenueTabs::ManagementVenueTabs(OwnerMobile& root, const QString& venue
     m_bar->setExpanding(false);
     m_bar->setDrawBase(false);
     column->addWidget(m_bar);
-    m_stack = new QStackedWidget(this);
-    column->addWidget(m_stack, 1);
+    // The opened pages one under another, all but the current one hidden, so
+    // the tabs are as tall as the current page (the section's page scrolls).
+    auto* pages = new QWidget(this);
+    pages->setObjectName(QStringLiteral("venueTabPages"));
+    m_pagesLayout = new QVBoxLayout(pages);
+    m_pagesLayout->setContentsMargins(0, 0, 0, 0);
+    m_pagesLayout->setSpacing(0);
+    m_pagesLayout->addStretch(1);
+    column->addWidget(pages, 1);
     connect(m_bar, &QTabBar::currentChanged, this, [this](int index) {
         if (!m_following && index >= 0) {
             choose(index);
@@ -141,12 +147,10 @@ void ManagementVenueTabs::refresh() {
     m_following = false;
 
     // Every built page follows the new record; the current one is built now.
-    // The section's page scrolls as a whole, so the tabs take the height of
-    // the current page alone: hidden pages ask for no room.
     const VenueTab current = m_tabs[m_current].tab;
     if (!m_pages.contains(int(current))) {
         QWidget* built = build(current, v);
-        m_stack->addWidget(built);
+        m_pagesLayout->insertWidget(m_pagesLayout->count() - 1, built);
         m_pages.insert(int(current), built);
     }
     for (auto it = m_pages.begin(); it != m_pages.end(); ++it) {
@@ -161,9 +165,9 @@ void ManagementVenueTabs::refresh() {
     }
     QWidget* shown = m_pages.value(int(current));
     for (QWidget* page : std::as_const(m_pages)) {
-        page->setSizePolicy(QSizePolicy::Preferred,
-                            page == shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+        if (page != shown) {
+            page->hide();
+        }
     }
-    m_stack->setCurrentWidget(shown);
-    m_stack->updateGeometry();
+    shown->show();
 }

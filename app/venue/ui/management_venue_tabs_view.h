@@ -10,7 +10,7 @@
 #include <functional>
 
 class OwnerMobile;
-class QStackedWidget;
+class QVBoxLayout;
 class QTabBar;
 
 // What other parts of the program add to a venue's tabs. A part not given
@@ -56,7 +56,7 @@ private:
     QString m_venueId;
     VenueTabParts m_parts;
     QTabBar* m_bar;
-    QStackedWidget* m_stack;
+    QVBoxLayout* m_pagesLayout;
     QList<VenueTabEntry> m_tabs;
     int m_current = 0;
     QHash<int, QWidget*> m_pages; // by VenueTab

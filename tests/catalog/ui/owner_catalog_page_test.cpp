@@ -72,16 +72,21 @@ private Q_SLOTS:
                          &OwnerCatalogPage::refresh);
         page.resize(900, 700);
         page.show();
-        // The workspace's venues hold the managed venue only.
+        // The workspace's venues hold the managed venue only, so the section
+        // offers no search or sort panel.
         QVERIFY(page.block("v1") != nullptr);
         QVERIFY(driver::visibleLabelTexts(&page).contains(QStringLiteral("Qoralama")));
+        QVERIFY(!page.filterPanel()->isVisibleTo(&page));
 
-        QVERIFY(driver::type(&page, QStringLiteral("Qidirish"), QStringLiteral("  ZOMIN ")));
+        // The workspace's search text still chooses the venue.
+        workspace.setSearchText(QStringLiteral("  ZOMIN "));
+        page.refresh();
         QCOMPARE(page.block("v1"), nullptr);
         QVERIFY(page.findChild<QFrame*>("catalogEmpty")->isVisibleTo(&page));
         QVERIFY(
             driver::visibleLabelTexts(&page).contains(QStringLiteral("Hozircha yozuv topilmadi.")));
-        QVERIFY(driver::type(&page, QStringLiteral("Qidirish"), QStringLiteral("chilonzor")));
+        workspace.setSearchText(QStringLiteral("chilonzor"));
+        page.refresh();
         QVERIFY(page.block("v1") != nullptr);
         QVERIFY(!page.findChild<QFrame*>("catalogEmpty")->isVisibleTo(&page));
         QCOMPARE(venueNames(page), QStringList{"v1"});
@@ -101,6 +106,7 @@ private Q_SLOTS:
         auto* table = qobject_cast<ManagementItemsTable*>(page.block("v1"));
         QVERIFY(table != nullptr);
         table->items()->change("r1", "name", "Katta xona");
+        QVERIFY(page.filterPanel()->isVisibleTo(&page));
         // The kind is found by its label; the table stays with its draft.
         QVERIFY(driver::type(&page, QStringLiteral("Qidirish"), QStringLiteral("lyuks")));
         QCOMPARE(page.block("v1"), table);
