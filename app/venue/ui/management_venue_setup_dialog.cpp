@@ -1,6 +1,7 @@
 #include "venue/ui/management_venue_setup_dialog.h"
 
 #include "core/api.h"
+#include "core/interface_size.h"
 #include "core/owner_mobile.h"
 #include "core/records.h"
 #include "core/ui/owner_form.h"
@@ -9,6 +10,7 @@
 #include "venue/ui/owner_location_picker.h"
 #include "venue/ui/venue_chips.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -27,6 +29,15 @@ QLabel* plainLabel(const QString& text, const QString& role = {}) {
         label->setProperty("role", role);
     }
     return label;
+}
+
+// A control with the gap a form field keeps below itself.
+QWidget* spaced(QWidget* control) {
+    auto* box = new QWidget();
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, qRound(12 * interfaceSize().value() / 100.0));
+    layout->addWidget(control);
+    return box;
 }
 
 QWidget* digitsField(OwnerMobile& root, QJsonObject& draft, const QString& key,
@@ -70,10 +81,10 @@ QCoro::Task<> addManagementVenue(OwnerMobile& root) {
             categoryOptions.append(
                 {value(c, QStringLiteral("id")), value(c, QStringLiteral("name"))});
         }
-        items.append(workspace_blocks::select(
+        items.append(spaced(workspace_blocks::select(
             root, QStringLiteral("Joy turi"), form->categoryId, categoryOptions,
             [form, refresh](const QString& id) { refresh([form, id] { form->categoryId = id; }); },
-            false));
+            false)));
         items.append(field(root, form->values, QStringLiteral("name"), QStringLiteral("Joy nomi")));
         items.append(field(root, form->values, QStringLiteral("area"), QStringLiteral("Manzil")));
         items.append(
@@ -86,13 +97,13 @@ QCoro::Task<> addManagementVenue(OwnerMobile& root) {
                          [&root, form, pick, refresh] {
                              choosePoint(root, form, QPointer<QWidget>(pick.data()), refresh);
                          });
-        items.append(pick);
+        items.append(spaced(pick));
         if (form->point) {
             auto* line =
                 plainLabel(QString::number(form->point->lat, 'f', 6) + QStringLiteral(", ") +
                            QString::number(form->point->lon, 'f', 6));
             line->setObjectName(QStringLiteral("setupPoint"));
-            items.append(line);
+            items.append(spaced(line));
         }
         if (form->asksRoomName()) {
             items.append(
@@ -103,9 +114,9 @@ QCoro::Task<> addManagementVenue(OwnerMobile& root) {
             for (const auto& [key, label] : form->kindOptions()) {
                 kinds.append({key, label});
             }
-            items.append(workspace_blocks::select(
+            items.append(spaced(workspace_blocks::select(
                 root, form->kindLabel(), form->kind(), kinds,
-                [form, refresh](const QString& k) { refresh([form, k] { form->setKind(k); }); }));
+                [form, refresh](const QString& k) { refresh([form, k] { form->setKind(k); }); })));
         }
         items.append(
             digitsField(root, form->values, QStringLiteral("capacity"), QStringLiteral("Sig‘im")));
