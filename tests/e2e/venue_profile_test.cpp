@@ -5,11 +5,11 @@
 #include "catalog/ui/owner_catalog_page.h"
 #include "core/records.h"
 #include "core/ui/owner_form.h"
-#include "venue/ui/venue_hours_tab.h"
 #include "venue/ui/management_venue_details_view.h"
 #include "venue/ui/management_venue_tabs_view.h"
 #include "venue/ui/owner_location_picker.h"
 #include "venue/ui/venue_advertising_tab.h"
+#include "venue/ui/venue_hours_tab.h"
 
 #include "app_harness.h"
 #include "task_wait.h"
@@ -143,10 +143,10 @@ private Q_SLOTS:
         QCOMPARE(changed.status, 200);
         QSignalSpy applied(&m_app->root(), &OwnerMobile::dashboardApplied);
         *ahead = 25;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            value(venueById(m_app->root(), QStringLiteral("v-bahor")),
-                  QStringLiteral("description")) == QStringLiteral("Boshqa joyda yozilgan"),
-            60000);
+        QTRY_VERIFY_WITH_TIMEOUT(value(venueById(m_app->root(), QStringLiteral("v-bahor")),
+                                       QStringLiteral("description")) ==
+                                     QStringLiteral("Boshqa joyda yozilgan"),
+                                 60000);
         QVERIFY(applied.count() > 0);
         m_app->settle();
 
@@ -160,6 +160,63 @@ private Q_SLOTS:
         QCOMPARE(description->toPlainText(), QStringLiteral("Yarim yozilgan"));
         QVERIFY(details->form().dirty());
         QVERIFY(enabledButton(details, QStringLiteral("Saqlash")));
+    }
+
+    void aCountryHousesPriceCompositionIsCheckedAndSaved() {
+        m_app->startProgram(QSize(1400, 900));
+        QVERIFY(m_app->signIn(QStringLiteral("demo"), QStringLiteral("demo12345")));
+        QVERIFY(m_app->openVenue(QStringLiteral("v-chorvoq")));
+        QVERIFY(m_app->openSection(QStringLiteral("venues")));
+        auto* page = m_app->page<OwnerCatalogPage>();
+        QVERIFY(page != nullptr);
+        auto* tabs = qobject_cast<ManagementVenueTabs*>(page->block(QStringLiteral("v-chorvoq")));
+        QVERIFY(tabs != nullptr);
+        QCOMPARE(tabs->tabBar()->tabText(tabs->tabBar()->count() - 1),
+                 QStringLiteral("Bugun bo‘sh"));
+        auto* details = qobject_cast<ManagementVenueDetails*>(tabs->page(VenueTab::Details));
+        QVERIFY(details != nullptr);
+        // The field as it is now (the form may build its fields again).
+        auto servicesField = [details] {
+            return details->findChild<QPlainTextEdit*>(QStringLiteral("stayServices"));
+        };
+        QPlainTextEdit* services = servicesField();
+        QVERIFY(services != nullptr);
+        const QJsonValue before = venueById(m_app->root(), QStringLiteral("v-chorvoq"))
+                                      .value(QStringLiteral("stayServices"));
+
+        // A line without its price is refused before anything is sent.
+        services->setFocus();
+        QTest::keyClicks(services, QStringLiteral("Sauna"));
+        QTRY_VERIFY(enabledButton(details, QStringLiteral("Saqlash")));
+        QVERIFY(driver::click(details, QStringLiteral("Saqlash")));
+        QTRY_COMPARE(details->error(),
+                     QStringLiteral("Xizmat nomi va narxini tekshiring. Masalan, Sauna | 50000."));
+        QVERIFY(details->form().dirty());
+        QCOMPARE(venueById(m_app->root(), QStringLiteral("v-chorvoq"))
+                     .value(QStringLiteral("stayServices")),
+                 before);
+
+        services = servicesField();
+        QVERIFY(services != nullptr);
+        services->setFocus();
+        services->moveCursor(QTextCursor::End);
+        QTest::keyClicks(services, QStringLiteral(" | 50000"));
+        QTest::keyClick(services, Qt::Key_Return);
+        QTest::keyClicks(services, QStringLiteral("Basseyn | 0"));
+        QCOMPARE(servicesField()->toPlainText(), QStringLiteral("Sauna | 50000\nBasseyn | 0"));
+        QTRY_VERIFY(enabledButton(details, QStringLiteral("Saqlash")));
+        QVERIFY(driver::click(details, QStringLiteral("Saqlash")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !details->saving() && !m_app->root().busy() && !details->form().dirty(), 15000);
+        QCOMPARE(details->error(), QString());
+        QCOMPARE(venueById(m_app->root(), QStringLiteral("v-chorvoq"))
+                     .value(QStringLiteral("stayServices"))
+                     .toArray(),
+                 (QJsonArray{QJsonObject{{QStringLiteral("name"), QStringLiteral("Sauna")},
+                                         {QStringLiteral("price"), 50000}},
+                             QJsonObject{{QStringLiteral("name"), QStringLiteral("Basseyn")},
+                                         {QStringLiteral("price"), 0}}}));
+        QCOMPARE(servicesField()->toPlainText(), QStringLiteral("Sauna | 50000\nBasseyn | 0"));
     }
 
     void registerACountryHouseAndLandInItsWorkspace() {

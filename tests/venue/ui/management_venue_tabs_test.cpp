@@ -187,8 +187,8 @@ private slots:
         ManagementVenueTabs tabs(*r.root, "v1", venueTabParts(*r.root), nullptr);
         tabs.resize(900, 900);
         tabs.show();
-        QCOMPARE(tabNames(tabs), (QStringList{"Ma’lumotlar", "Media", "Ish vaqtlari", "Reklama",
-                                              "Bugun bo‘sh"}));
+        QCOMPARE(tabNames(tabs),
+                 (QStringList{"Ma’lumotlar", "Media", "Ish vaqtlari", "Reklama", "Bugun bo‘sh"}));
 
         // The price composition as lines, and back into the save body.
         auto* details = qobject_cast<ManagementVenueDetails*>(tabs.page(VenueTab::Details));
