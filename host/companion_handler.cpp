@@ -1,9 +1,16 @@
 #include "companion_handler.h"
 
 #include "core/companion_protocol.h"
+#include "report/report_file.h"
+#include "report/report_layout.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QtConcurrent>
 
@@ -48,7 +55,7 @@ void CompanionHandler::call(quint64 id, const QString& method, const QVariant& a
     } else if (method == QLatin1String(companion::kVerifyLocal)) {
         verifyLocal(id, argument);
     } else if (method == QLatin1String(companion::kReport)) {
-        Q_EMIT answered(id, false, QVariant(), QStringLiteral("Report files are not implemented yet."));
+        report(id, argument);
     } else {
         Q_EMIT answered(id, false, QVariant(), QStringLiteral("Unknown method ") + method);
     }
@@ -123,4 +130,78 @@ void CompanionHandler::verifyLocal(quint64 id, const QVariant& argument) {
             Q_EMIT self->answered(id, true, matches, QString());
         }
     });
+}
+
+QWidget* CompanionHandler::dialogParent() const {
+    if (auto* widget = qobject_cast<QWidget*>(parent())) {
+        return widget->window();
+    }
+    return QApplication::activeWindow();
+}
+
+void CompanionHandler::report(quint64 id, const QVariant& argument) {
+    const auto request = readReportRequest(argument);
+    if (!request) {
+        // The module sent no table of texts: nothing to write.
+        Q_EMIT answered(id, false, QVariant(), QString());
+        return;
+    }
+    const ReportTable& table = request->table;
+    QPointer<CompanionHandler> self(this);
+
+    if (request->format == ReportFormat::Print) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageLayout(reportPageLayout());
+        printer.setDocName(table.title);
+        QPointer<QPrintDialog> dialog = new QPrintDialog(&printer, dialogParent());
+        dialog->setWindowTitle(table.title);
+        const bool accepted = dialog->exec() == QDialog::Accepted;
+        delete dialog.data();
+        if (self.isNull()) {
+            return;
+        }
+        if (!accepted) {
+            // Cancelled: a failure without a message.
+            Q_EMIT answered(id, false, QVariant(), QString());
+            return;
+        }
+        if (!paintReport(printer, table)) {
+            Q_EMIT answered(id, false, QVariant(), QStringLiteral("Chop etib bo‘lmadi."));
+            return;
+        }
+        Q_EMIT answered(id, true, true, QString());
+        return;
+    }
+
+    // The platform's save dialog, starting in the documents folder with the
+    // suggested name; the extension is added when the chosen name lacks it,
+    // before the dialog asks about replacing a file.
+    const QString extension = reportExtension(request->format);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString suggested = QDir(folder).filePath(reportFileBase(table.name) + u'.' + extension);
+    const QString filter = extension.toUpper() + QStringLiteral(" (*.") + extension + u')';
+    QPointer<QFileDialog> dialog = new QFileDialog(dialogParent(), table.title, suggested, filter);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(extension);
+    dialog->selectFile(suggested);
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const QStringList chosen = dialog.isNull() ? QStringList() : dialog->selectedFiles();
+    delete dialog.data();
+    if (self.isNull()) {
+        return;
+    }
+    if (!accepted || chosen.isEmpty() || chosen.constFirst().isEmpty()) {
+        Q_EMIT answered(id, false, QVariant(), QString());
+        return;
+    }
+    const QString path = chosen.constFirst();
+    const QString failure = writeReportFile(request->format, table, path);
+    if (!failure.isEmpty()) {
+        Q_EMIT answered(id, false, QVariant(),
+                        QStringLiteral("Fayl saqlanmadi: ") + QDir::toNativeSeparators(path) +
+                            QStringLiteral(" (") + failure + u')');
+        return;
+    }
+    Q_EMIT answered(id, true, true, QString());
 }

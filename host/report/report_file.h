@@ -1,0 +1,13 @@
+#pragma once
+
+#include "report/report_table.h"
+
+// Writes the report as XLSX, CSV or PDF to `path`. The file is written beside
+// its place under a temporary name and renamed when whole, so a failure leaves
+// nothing behind and never damages a file already there. Returns the reason
+// of a failure, empty on success.
+QString writeReportFile(ReportFormat format, const ReportTable& table, const QString& path);
+
+// The PDF bytes of the report (A4 landscape, see paintReport); empty when the
+// layout could not be painted.
+QByteArray pdfReport(const ReportTable& table);
