@@ -1,8 +1,18 @@
 #include "companion_handler.h"
 #include "core/companion.h"
+#include "modal_answer.h"
+#include "report/csv_report.h"
 #include "task_wait.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -13,6 +23,41 @@ QVariant invoke(CompanionChannel& channel, const char* method, const QVariant& a
 
 QVariantMap verifyArgument(const QString& password, const QVariant& record) {
     return {{QStringLiteral("password"), password}, {QStringLiteral("record"), record}};
+}
+
+const QList<QStringList> kReportRows = {
+    {QStringLiteral("Sana va vaqt"), QStringLiteral("Choyxona"), QStringLiteral("Summa (so‘m)")},
+    {QStringLiteral("12-dek · 18:00"), QStringLiteral("=Bahor"), QStringLiteral("150000")}};
+
+QVariantMap reportArgument(const QString& format) {
+    QVariantList rows;
+    for (const QStringList& row : kReportRows) {
+        rows.append(row);
+    }
+    return {{QStringLiteral("format"), format},
+            {QStringLiteral("title"), QStringLiteral("Yolvora · Bronlar hisoboti")},
+            {QStringLiteral("name"), QStringLiteral("Yolvora Management-bronlar")},
+            {QStringLiteral("rows"), rows}};
+}
+
+// How a report call ended: ok, or the native side's message.
+struct ReportOutcome {
+    bool ok = false;
+    QString message;
+};
+
+ReportOutcome report(CompanionChannel& channel, const QString& format) {
+    auto outcome = waitForOutcome(channel.invoke(QStringLiteral("report"), reportArgument(format)));
+    if (!outcome.failure) {
+        return {true, {}};
+    }
+    try {
+        std::rethrow_exception(outcome.failure);
+    } catch (const CompanionError& error) {
+        return {false, error.message()};
+    } catch (...) {
+        return {false, QStringLiteral("<not a native failure>")};
+    }
 }
 
 } // namespace
@@ -48,7 +93,7 @@ private Q_SLOTS:
         QTest::newRow("password of 129 characters")
             << "hashLocal" << QVariant(QString(129, u'a'));
         QTest::newRow("password that is not text") << "hashLocal" << QVariant(qlonglong(1234567890123));
-        QTest::newRow("report files") << "report" << QVariant(QVariantMap{});
+        QTest::newRow("report without rows") << "report" << QVariant(QVariantMap{});
         QTest::newRow("unknown method") << "format-disk" << QVariant();
     }
     void refusals() {
@@ -79,6 +124,78 @@ private Q_SLOTS:
         QCOMPARE(invoke(*channel, companion::kVerifyLocal, verifyArgument(a, recordA)), QVariant(true));
         QCOMPARE(invoke(*channel, companion::kVerifyLocal, verifyArgument(b, recordB)), QVariant(true));
         QCOMPARE(invoke(*channel, companion::kVerifyLocal, verifyArgument(a, recordB)), QVariant(false));
+    }
+
+    void reportSavedWhereTheUserChooses() {
+        QTemporaryDir folder;
+        QWidget window;
+        auto* handler = new CompanionHandler(&window);
+        auto channel = makeCompanionChannel(handler);
+        QString suggested;
+        QString title;
+        const auto answered = answerNextDialog([&](QDialog* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            if (files == nullptr) {
+                dialog->reject();
+                return;
+            }
+            suggested = QFileInfo(files->selectedFiles().value(0)).fileName();
+            title = files->windowTitle();
+            // A name typed without its extension gets it.
+            files->selectFile(folder.filePath(QStringLiteral("aprel")));
+            dialog->accept(); // QFileDialog::accept, as the Save button does
+        });
+        const ReportOutcome outcome = report(*channel, QStringLiteral("csv"));
+        QVERIFY(*answered);
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        QCOMPARE(suggested, QStringLiteral("Yolvora Management-bronlar.csv"));
+        QCOMPARE(title, QStringLiteral("Yolvora · Bronlar hisoboti"));
+        QFile file(folder.filePath(QStringLiteral("aprel.csv")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), csvReport({QString(), QString(), kReportRows}));
+    }
+
+    void reportNotSaved_data() {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("dialog cancelled") << true;
+        QTest::newRow("folder not writable") << false;
+    }
+    void reportNotSaved() {
+        QFETCH(bool, cancel);
+        QTemporaryDir folder;
+        // A folder that cannot be made: its parent is a file (root writes anywhere else).
+        const QString blocker = folder.filePath(QStringLiteral("blocker"));
+        QFile block(blocker);
+        QVERIFY(block.open(QIODevice::WriteOnly));
+        block.close();
+        const QString target = blocker + QStringLiteral("/hisobot.xlsx");
+        QWidget window;
+        auto* handler = new CompanionHandler(&window);
+        auto channel = makeCompanionChannel(handler);
+        const auto answered = answerNextDialog([&](QDialog* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            if (cancel || files == nullptr) {
+                dialog->reject();
+                return;
+            }
+            files->selectFile(target);
+            dialog->accept(); // QFileDialog::accept, as the Save button does
+        });
+        const ReportOutcome outcome = report(*channel, QStringLiteral("xlsx"));
+        QVERIFY(*answered);
+        QVERIFY(!outcome.ok);
+        if (cancel) {
+            // No message: the module shows its own "Fayl saqlanmadi.".
+            QCOMPARE(outcome.message, QString());
+        } else {
+            QVERIFY2(outcome.message.startsWith(QStringLiteral("Fayl saqlanmadi: ")), qPrintable(outcome.message));
+            // The place the dialog settled on, under the file that blocks it, and the reason.
+            QVERIFY2(outcome.message.contains(QDir::toNativeSeparators(blocker) + QDir::separator()),
+                     qPrintable(outcome.message));
+            QVERIFY2(outcome.message.endsWith(QStringLiteral("(Not a directory)")), qPrintable(outcome.message));
+        }
+        QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                 QStringList{QStringLiteral("blocker")});
     }
 
     void withoutAHandler() {

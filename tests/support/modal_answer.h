@@ -10,10 +10,9 @@
 
 // Answers the next modal dialog as a user would, for a step that opens one
 // inside a nested event loop (a save or print dialog). `answer` gets the
-// dialog once it is shown and must accept or reject it. When no dialog shows
-// before the deadline, whatever modal widget is open is closed so the waiting
-// step ends, and the flag stays false. The returned flag tells whether the
-// dialog was answered.
+// dialog once it is shown and should accept or reject it. Whatever modal
+// widget is still open at the deadline is closed so the waiting step ends.
+// The returned flag tells whether a dialog was answered.
 inline std::shared_ptr<bool> answerNextDialog(std::function<void(QDialog*)> answer,
                                               int timeoutMs = 20000) {
     auto answered = std::make_shared<bool>(false);
@@ -21,14 +20,18 @@ inline std::shared_ptr<bool> answerNextDialog(std::function<void(QDialog*)> answ
     const QDeadlineTimer deadline(timeoutMs);
     QObject::connect(poll, &QTimer::timeout, poll, [poll, deadline, answered, answer] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog != nullptr && dialog->isVisible()) {
+        const bool shown = dialog != nullptr && dialog->isVisible();
+        if (shown && !*answered) {
             *answered = true;
-            poll->stop();
-            poll->deleteLater();
             answer(dialog);
             return;
         }
-        if (deadline.hasExpired()) {
+        // Done once the answered dialog is gone; a dialog still open at the
+        // deadline (the answer did not close it) is closed.
+        if (*answered && !shown) {
+            poll->stop();
+            poll->deleteLater();
+        } else if (deadline.hasExpired()) {
             poll->stop();
             poll->deleteLater();
             if (QWidget* modal = QApplication::activeModalWidget()) {
