@@ -64,7 +64,8 @@ void CompanionHandler::call(quint64 id, const QString& method, const QVariant& a
 void CompanionHandler::notify(quint64 id, const QVariant& argument) {
     const QVariantMap record = argument.toMap();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        Q_EMIT answered(id, false, QVariant(), QStringLiteral("No notification area on this desktop."));
+        Q_EMIT answered(id, false, QVariant(),
+                        QStringLiteral("No notification area on this desktop."));
         return;
     }
     if (m_tray == nullptr) {
@@ -87,7 +88,8 @@ void CompanionHandler::hashLocal(quint64 id, const QVariant& argument) {
     auto future = QtConcurrent::run([password]() -> QString {
         SecretBytes bytes(password);
         char record[crypto_pwhash_STRBYTES];
-        if (crypto_pwhash_str(record, bytes.data(), bytes.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+        if (crypto_pwhash_str(record, bytes.data(), bytes.size(),
+                              crypto_pwhash_OPSLIMIT_INTERACTIVE,
                               crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0) {
             return QString();
         }

@@ -50,8 +50,8 @@ public:
         if (pageIndex == 0) {
             painter.setFont(m_titleFont);
             painter.setPen(Qt::black);
-            painter.drawText(QRectF(0, 0, m_area.width(), m_titleHeight), Qt::AlignLeft | Qt::AlignTop,
-                             m_table.title);
+            painter.drawText(QRectF(0, 0, m_area.width(), m_titleHeight),
+                             Qt::AlignLeft | Qt::AlignTop, m_table.title);
             y = m_titleHeight;
         }
         y = paintRow(painter, 0, y, true);
@@ -85,7 +85,8 @@ private:
             const QFontMetricsF& metrics = r == 0 ? header : cell;
             for (qsizetype c = 0; c < m_columns; ++c) {
                 for (const QString& line : row(r).value(c).split(u'\n')) {
-                    natural[c] = std::max(natural[c], metrics.horizontalAdvance(line) + 2 * m_padX + 1);
+                    natural[c] =
+                        std::max(natural[c], metrics.horizontalAdvance(line) + 2 * m_padX + 1);
                 }
             }
         }
@@ -127,7 +128,8 @@ private:
     qreal cellHeight(QPagedPaintDevice& device, qsizetype r, qsizetype c) const {
         QFontMetricsF metrics(r == 0 ? m_headerFont : m_cellFont, &device);
         const QRectF room(0, 0, std::max<qreal>(1, m_widths[c] - 2 * m_padX), 1e9);
-        return metrics.boundingRect(room, Qt::TextWordWrap | Qt::AlignLeft, row(r).value(c)).height();
+        return metrics.boundingRect(room, Qt::TextWordWrap | Qt::AlignLeft, row(r).value(c))
+            .height();
     }
 
     void measureRows(QPagedPaintDevice& device) {
@@ -175,11 +177,12 @@ private:
             painter.setPen(QPen(QColor(0x9a, 0xa0, 0xa6), 0));
             painter.drawRect(box);
             painter.setPen(Qt::black);
-            const Qt::Alignment align = (rightAligned(r, c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+            const Qt::Alignment align =
+                (rightAligned(r, c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
             painter.save();
             painter.setClipRect(box);
-            painter.drawText(box.adjusted(m_padX, m_padY, -m_padX, -m_padY), align | Qt::TextWordWrap,
-                             row(r).value(c));
+            painter.drawText(box.adjusted(m_padX, m_padY, -m_padX, -m_padY),
+                             align | Qt::TextWordWrap, row(r).value(c));
             painter.restore();
             x += m_widths[c];
         }

@@ -17,7 +17,8 @@ constexpr double kMaximumWidth = 60;
 // The width, in characters, a money cell takes once grouped.
 qsizetype groupedLength(const QString& number) {
     const qsizetype point = number.indexOf(u'.');
-    const qsizetype digits = (point < 0 ? number.size() : point) - (number.startsWith(u'-') ? 1 : 0);
+    const qsizetype digits =
+        (point < 0 ? number.size() : point) - (number.startsWith(u'-') ? 1 : 0);
     return number.size() + std::max<qsizetype>(0, (digits - 1) / 3);
 }
 
@@ -97,7 +98,8 @@ std::optional<QByteArray> xlsxReport(const ReportTable& table, QString* error) {
                 continue;
             }
             const QByteArray text = cell.toUtf8();
-            worksheet_write_string(sheet, rowIndex, colIndex, text.constData(), r == 0 ? header : nullptr);
+            worksheet_write_string(sheet, rowIndex, colIndex, text.constData(),
+                                   r == 0 ? header : nullptr);
             // The longest line of the cell; the bold header a little wider.
             qsizetype longest = 0;
             for (const QString& line : cell.split(u'\n')) {
@@ -107,8 +109,10 @@ std::optional<QByteArray> xlsxReport(const ReportTable& table, QString* error) {
         }
     }
     for (qsizetype c = 0; c < columns; ++c) {
-        const double width = std::clamp(static_cast<double>(widths[c]) + 2, kMinimumWidth, kMaximumWidth);
-        worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width, nullptr);
+        const double width =
+            std::clamp(static_cast<double>(widths[c]) + 2, kMinimumWidth, kMaximumWidth);
+        worksheet_set_column(sheet, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c), width,
+                             nullptr);
     }
     worksheet_freeze_panes(sheet, 1, 0);
 

@@ -75,7 +75,8 @@ private Q_SLOTS:
         QVERIFY(!record.toString().contains(password));
         QVERIFY(record.toString().startsWith(QLatin1String("$argon2id$")));
 
-        QCOMPARE(invoke(*channel, companion::kVerifyLocal, verifyArgument(password, record)), QVariant(true));
+        QCOMPARE(invoke(*channel, companion::kVerifyLocal, verifyArgument(password, record)),
+                 QVariant(true));
         QCOMPARE(invoke(*channel, companion::kVerifyLocal,
                         verifyArgument(QStringLiteral("to‘g‘ri-parol-2"), record)),
                  QVariant(false));
@@ -89,10 +90,11 @@ private Q_SLOTS:
     void refusals_data() {
         QTest::addColumn<QString>("method");
         QTest::addColumn<QVariant>("argument");
-        QTest::newRow("password of 9 characters") << "hashLocal" << QVariant(QStringLiteral("123456789"));
-        QTest::newRow("password of 129 characters")
-            << "hashLocal" << QVariant(QString(129, u'a'));
-        QTest::newRow("password that is not text") << "hashLocal" << QVariant(qlonglong(1234567890123));
+        QTest::newRow("password of 9 characters")
+            << "hashLocal" << QVariant(QStringLiteral("123456789"));
+        QTest::newRow("password of 129 characters") << "hashLocal" << QVariant(QString(129, u'a'));
+        QTest::newRow("password that is not text")
+            << "hashLocal" << QVariant(qlonglong(1234567890123));
         QTest::newRow("report without rows") << "report" << QVariant(QVariantMap{});
         QTest::newRow("unknown method") << "format-disk" << QVariant();
     }
@@ -107,8 +109,10 @@ private Q_SLOTS:
     void acceptedBoundsAndPermission() {
         CompanionHandler handler;
         auto channel = makeCompanionChannel(&handler);
-        QCOMPARE(invoke(*channel, companion::kHashLocal, QString(10, u'x')).typeId(), QMetaType::QString);
-        QCOMPARE(invoke(*channel, companion::kHashLocal, QString(128, u'x')).typeId(), QMetaType::QString);
+        QCOMPARE(invoke(*channel, companion::kHashLocal, QString(10, u'x')).typeId(),
+                 QMetaType::QString);
+        QCOMPARE(invoke(*channel, companion::kHashLocal, QString(128, u'x')).typeId(),
+                 QMetaType::QString);
         QCOMPARE(invoke(*channel, companion::kNotificationPermission, QVariant()), QVariant());
     }
 
@@ -121,9 +125,12 @@ private Q_SLOTS:
         auto second = channel->invoke(QStringLiteral("hashLocal"), b);
         const QString recordA = awaitResult(std::move(first)).toString();
         const QString recordB = awaitResult(std::move(second)).toString();
-        QCOMPARE(invoke(*channel, companion::kVerifyLocal, verifyArgument(a, recordA)), QVariant(true));
-        QCOMPARE(invoke(*channel, companion::kVerifyLocal, verifyArgument(b, recordB)), QVariant(true));
-        QCOMPARE(invoke(*channel, companion::kVerifyLocal, verifyArgument(a, recordB)), QVariant(false));
+        QCOMPARE(invoke(*channel, companion::kVerifyLocal, verifyArgument(a, recordA)),
+                 QVariant(true));
+        QCOMPARE(invoke(*channel, companion::kVerifyLocal, verifyArgument(b, recordB)),
+                 QVariant(true));
+        QCOMPARE(invoke(*channel, companion::kVerifyLocal, verifyArgument(a, recordB)),
+                 QVariant(false));
     }
 
     void reportSavedWhereTheUserChooses() {
@@ -188,20 +195,79 @@ private Q_SLOTS:
             // No message: the module shows its own "Fayl saqlanmadi.".
             QCOMPARE(outcome.message, QString());
         } else {
-            QVERIFY2(outcome.message.startsWith(QStringLiteral("Fayl saqlanmadi: ")), qPrintable(outcome.message));
-            // The place the dialog settled on, under the file that blocks it, and the reason.
-            QVERIFY2(outcome.message.contains(QDir::toNativeSeparators(blocker) + QDir::separator()),
+            QVERIFY2(outcome.message.startsWith(QStringLiteral("Fayl saqlanmadi: ")),
                      qPrintable(outcome.message));
-            QVERIFY2(outcome.message.endsWith(QStringLiteral("(Not a directory)")), qPrintable(outcome.message));
+            // The place the dialog settled on, under the file that blocks it, and the reason.
+            QVERIFY2(
+                outcome.message.contains(QDir::toNativeSeparators(blocker) + QDir::separator()),
+                qPrintable(outcome.message));
+            QVERIFY2(outcome.message.endsWith(QStringLiteral("(Not a directory)")),
+                     qPrintable(outcome.message));
         }
-        QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
-                 QStringList{QStringLiteral("blocker")});
+        QCOMPARE(
+            QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+            QStringList{QStringLiteral("blocker")});
+    }
+
+    void reportPrinted() {
+        QTemporaryDir folder;
+        const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
+        QWidget window;
+        auto* handler = new CompanionHandler(&window);
+        auto channel = makeCompanionChannel(handler);
+        const auto answered = answerNextDialog([&](QDialog* dialog) {
+            // The printer that is always there: printing to a PDF file.
+            auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+            const int toFile = printers == nullptr
+                                   ? -1
+                                   : printers->findText(QStringLiteral("PDF"), Qt::MatchContains);
+            if (qobject_cast<QPrintDialog*>(dialog) == nullptr || name == nullptr || toFile < 0) {
+                dialog->reject();
+                return;
+            }
+            printers->setCurrentIndex(toFile);
+            name->setText(printed);
+            dialog->accept();
+        });
+        const ReportOutcome outcome = report(*channel, QStringLiteral("print"));
+        QVERIFY(*answered);
+        QVERIFY2(outcome.ok, qPrintable(outcome.message));
+        // The page of the PDF export: A4 across, the title and the table.
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {printed});
+        QVERIFY(info.waitForFinished(60000));
+        const QString details = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(details.contains(QStringLiteral("842 x 595")) ||
+                     details.contains(QStringLiteral("841.89 x 595")),
+                 qPrintable(details));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), printed, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString page = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString& expected :
+             {QStringLiteral("Yolvora · Bronlar hisoboti"), QStringLiteral("Summa (so‘m)"),
+              QStringLiteral("=Bahor"), QStringLiteral("150000")}) {
+            QVERIFY2(page.contains(expected), qPrintable(expected + QStringLiteral(" in ") + page));
+        }
+    }
+
+    void printCancelled() {
+        QWidget window;
+        auto* handler = new CompanionHandler(&window);
+        auto channel = makeCompanionChannel(handler);
+        const auto answered = answerNextDialog([](QDialog* dialog) { dialog->reject(); });
+        const ReportOutcome outcome = report(*channel, QStringLiteral("print"));
+        QVERIFY(*answered);
+        QVERIFY(!outcome.ok);
+        QCOMPARE(outcome.message, QString());
     }
 
     void withoutAHandler() {
         auto channel = makeCompanionChannel(nullptr);
-        QVERIFY_THROWS_EXCEPTION(CompanionMissing,
-                                 awaitResult(channel->invoke(QStringLiteral("notify"), QVariant())));
+        QVERIFY_THROWS_EXCEPTION(
+            CompanionMissing, awaitResult(channel->invoke(QStringLiteral("notify"), QVariant())));
         QObject notAHandler;
         auto wrong = makeCompanionChannel(&notAHandler);
         QVERIFY_THROWS_EXCEPTION(CompanionMissing,

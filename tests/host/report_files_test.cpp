@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QStringList kHeader = {u"Sana va vaqt"_s, u"Choyxona"_s, u"Xona"_s, u"Krug"_s,
+const QStringList kHeader = {u"Sana va vaqt"_s, u"Choyxona"_s, u"Xona"_s,  u"Krug"_s,
                              u"Mehmonlar"_s,    u"Taomlar"_s,  u"Holat"_s, u"Summa (so‘m)"_s};
 
 ReportTable sampleTable() {
@@ -27,8 +27,8 @@ ReportTable sampleTable() {
     table.title = u"Yolvora · Bronlar hisoboti"_s;
     table.name = u"Yolvora Management-bronlar"_s;
     table.rows = {kHeader,
-                  {u"12-dek · 18:00"_s, u"Bahor"_s, u"Ko‘k xona"_s, u""_s, u"12"_s, u"Osh ×2, choy"_s,
-                   u"Tasdiqlangan"_s, u"1250000"_s},
+                  {u"12-dek · 18:00"_s, u"Bahor"_s, u"Ko‘k xona"_s, u""_s, u"12"_s,
+                   u"Osh ×2, choy"_s, u"Tasdiqlangan"_s, u"1250000"_s},
                   {u"11-dek · 12:30"_s, u"Bahor"_s, u"Зал «Восток»"_s, u"Oila"_s, u"4"_s, u""_s,
                    u"Kutilmoqda"_s, u"150000"_s},
                   {u"—"_s, u"Bahor"_s, u"=HYPERLINK(\"http://x\")"_s, u""_s, u""_s, u""_s,
@@ -73,7 +73,8 @@ QHash<QString, SheetCell> sheetCells(const QByteArray& xml) {
         if (reader.isStartElement() && reader.name() == "c"_L1) {
             ref = reader.attributes().value("r"_L1).toString();
             cells[ref] = {reader.attributes().value("t"_L1).toString(),
-                          reader.attributes().value("s"_L1).toInt(), {}};
+                          reader.attributes().value("s"_L1).toInt(),
+                          {}};
         } else if (reader.isStartElement() && reader.name() == "v"_L1) {
             cells[ref].value = reader.readElementText();
         }
@@ -123,7 +124,8 @@ QList<CellFormat> cellFormats(const QByteArray& xml, QHash<int, QString>* custom
             fontBold.last() = true;
         } else if (section == "cellXfs"_L1 && name == "xf"_L1) {
             const int font = reader.attributes().value("fontId"_L1).toInt();
-            formats.append({reader.attributes().value("numFmtId"_L1).toInt(), fontBold.value(font)});
+            formats.append(
+                {reader.attributes().value("numFmtId"_L1).toInt(), fontBold.value(font)});
         }
     }
     return formats;
@@ -164,7 +166,8 @@ private Q_SLOTS:
         const auto cells = sheetCells(sheet.toUtf8());
         const QStringList strings = sharedStrings(unzipEntry(path, u"xl/sharedStrings.xml"_s));
         QHash<int, QString> custom;
-        const QList<CellFormat> formats = cellFormats(unzipEntry(path, u"xl/styles.xml"_s), &custom);
+        const QList<CellFormat> formats =
+            cellFormats(unzipEntry(path, u"xl/styles.xml"_s), &custom);
 
         // Texts as texts, the formula-looking one included (never run).
         const auto text = [&](const QString& ref) {
@@ -179,8 +182,9 @@ private Q_SLOTS:
         QVERIFY(!sheet.contains(u"<f>"_s));
         // The guests stay text; the sums are numbers with the thousands format.
         QCOMPARE(text(u"E2"_s), u"12"_s);
-        for (const auto& [ref, value] : {std::pair{u"H2"_s, u"1250000"_s}, std::pair{u"H3"_s, u"150000"_s},
-                                         std::pair{u"H4"_s, u"0"_s}}) {
+        for (const auto& [ref, value] :
+             {std::pair{u"H2"_s, u"1250000"_s}, std::pair{u"H3"_s, u"150000"_s},
+              std::pair{u"H4"_s, u"0"_s}}) {
             const SheetCell cell = cells.value(ref);
             QVERIFY2(cell.type.isEmpty() || cell.type == "n"_L1, qPrintable(ref));
             QCOMPARE(cell.value, value);
@@ -194,8 +198,9 @@ private Q_SLOTS:
         }
         QVERIFY(!formats.value(cells.value(u"B2"_s).style).bold);
         // The first row frozen.
-        QVERIFY2(sheet.contains(QRegularExpression(u"<pane[^>]*ySplit=\"1\"[^>]*state=\"frozen\""_s)),
-                 qPrintable(sheet));
+        QVERIFY2(
+            sheet.contains(QRegularExpression(u"<pane[^>]*ySplit=\"1\"[^>]*state=\"frozen\""_s)),
+            qPrintable(sheet));
         // Widths fitted: the long header's column wider than the short one's.
         QRegularExpression col(u"<col min=\"(\\d+)\" max=\"\\d+\" width=\"([0-9.]+)\""_s);
         QHash<int, double> widths;
@@ -212,10 +217,11 @@ private Q_SLOTS:
     void xlsxSheetNames_data() {
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("name");
-        QTest::newRow("as given") << u"Yolvora · Bronlar hisoboti"_s << u"Yolvora · Bronlar hisoboti"_s;
+        QTest::newRow("as given") << u"Yolvora · Bronlar hisoboti"_s
+                                  << u"Yolvora · Bronlar hisoboti"_s;
         QTest::newRow("forbidden characters") << u"[Hisobot]: 1/2*?\\"_s << u"Hisobot 12"_s;
-        QTest::newRow("longer than 31") << u"Yolvora · Отчёт по бронированиям за год"_s
-                                        << u"Yolvora · Отчёт по бронирования"_s;
+        QTest::newRow("longer than 31")
+            << u"Yolvora · Отчёт по бронированиям за год"_s << u"Yolvora · Отчёт по бронирования"_s;
         QTest::newRow("apostrophes at the ends") << u"'Hisobot'"_s << u"Hisobot"_s;
         QTest::newRow("nothing left") << u"[]"_s << u"Hisobot"_s;
     }
@@ -251,7 +257,8 @@ private Q_SLOTS:
     void csvFileBytes() {
         const QString path = m_folder.filePath(u"report.csv"_s);
         ReportTable table;
-        table.rows = {{u"Xona"_s, u"Summa (so‘m)"_s}, {u"Зал, «Восток»"_s, u"150000"_s}, {u"=cmd"_s}};
+        table.rows = {
+            {u"Xona"_s, u"Summa (so‘m)"_s}, {u"Зал, «Восток»"_s, u"150000"_s}, {u"=cmd"_s}};
         QCOMPARE(writeReportFile(ReportFormat::Csv, table, path), QString());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -275,7 +282,8 @@ private Q_SLOTS:
         const int count = pages.captured(1).toInt();
         QVERIFY2(count >= 3, qPrintable(info));
         // A4 across: 842 x 595 points.
-        QVERIFY2(info.contains(QRegularExpression(u"Page size:\\s+(841\\.\\d+|842) x 595(\\.\\d+)? pts"_s)),
+        QVERIFY2(info.contains(
+                     QRegularExpression(u"Page size:\\s+(841\\.\\d+|842) x 595(\\.\\d+)? pts"_s)),
                  qPrintable(info));
 
         const QString first = pdfText(path, 1);
@@ -287,8 +295,9 @@ private Q_SLOTS:
             const QString text = pdfText(path, page);
             QVERIFY2(text.contains(u"Sana va vaqt"_s), qPrintable(u"page %1: "_s.arg(page) + text));
             QVERIFY2(text.contains(u"Summa (so‘m)"_s), qPrintable(u"page %1"_s.arg(page)));
-            QVERIFY2(text.contains(QRegularExpression(u"\\b%1\\s*/\\s*%2\\b"_s.arg(page).arg(count))),
-                     qPrintable(u"page %1"_s.arg(page)));
+            QVERIFY2(
+                text.contains(QRegularExpression(u"\\b%1\\s*/\\s*%2\\b"_s.arg(page).arg(count))),
+                qPrintable(u"page %1"_s.arg(page)));
             if (page > 1) {
                 QVERIFY(!text.contains(u"Bronlar hisoboti"_s));
             }
@@ -347,23 +356,30 @@ private Q_SLOTS:
         old.close();
         QVERIFY(writeReportFile(ReportFormat::Csv, sampleTable(), path).isEmpty());
         QVERIFY(QFileInfo(path).size() > 3);
-        QCOMPARE(QDir(m_folder.path()).entryList({u"kept.csv*"_s}, QDir::Files | QDir::Hidden).size(), 1);
+        QCOMPARE(
+            QDir(m_folder.path()).entryList({u"kept.csv*"_s}, QDir::Files | QDir::Hidden).size(),
+            1);
     }
 
     void requests_data() {
         QTest::addColumn<QVariant>("argument");
         QTest::addColumn<bool>("valid");
         const QVariantList rows{QStringList{u"A"_s, u"B"_s}, QVariantList{u"1"_s, u"2"_s}};
-        QTest::newRow("csv") << QVariant(QVariantMap{{u"format"_s, u"csv"_s}, {u"rows"_s, rows}}) << true;
-        QTest::newRow("print") << QVariant(QVariantMap{{u"format"_s, u"print"_s}, {u"rows"_s, rows}}) << true;
+        QTest::newRow("csv") << QVariant(QVariantMap{{u"format"_s, u"csv"_s}, {u"rows"_s, rows}})
+                             << true;
+        QTest::newRow("print") << QVariant(
+                                      QVariantMap{{u"format"_s, u"print"_s}, {u"rows"_s, rows}})
+                               << true;
         QTest::newRow("unknown format")
             << QVariant(QVariantMap{{u"format"_s, u"exe"_s}, {u"rows"_s, rows}}) << false;
         QTest::newRow("rows not a list")
             << QVariant(QVariantMap{{u"format"_s, u"csv"_s}, {u"rows"_s, u"A,B"_s}}) << false;
         QTest::newRow("a row not a list")
-            << QVariant(QVariantMap{{u"format"_s, u"csv"_s}, {u"rows"_s, QVariantList{u"A"_s}}}) << false;
-        QTest::newRow("no rows")
-            << QVariant(QVariantMap{{u"format"_s, u"csv"_s}, {u"rows"_s, QVariantList{}}}) << false;
+            << QVariant(QVariantMap{{u"format"_s, u"csv"_s}, {u"rows"_s, QVariantList{u"A"_s}}})
+            << false;
+        QTest::newRow("no rows") << QVariant(QVariantMap{{u"format"_s, u"csv"_s},
+                                                         {u"rows"_s, QVariantList{}}})
+                                 << false;
         QTest::newRow("not a record") << QVariant(u"csv"_s) << false;
     }
     void requests() {
@@ -379,7 +395,8 @@ private Q_SLOTS:
     void fileBases_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("base");
-        QTest::newRow("as sent") << u"Yolvora Management-bronlar"_s << u"Yolvora Management-bronlar"_s;
+        QTest::newRow("as sent") << u"Yolvora Management-bronlar"_s
+                                 << u"Yolvora Management-bronlar"_s;
         QTest::newRow("a path") << u"../../etc/passwd"_s << u"etcpasswd"_s;
         QTest::newRow("a drive") << u"C:\\Windows\\x"_s << u"CWindowsx"_s;
         QTest::newRow("nothing") << u""_s << u"Yolvora Management-bronlar"_s;
