@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -19,6 +20,19 @@
 namespace {
 
 constexpr qsizetype kMinimumLocalPassword = 10;
+
+// Why a report file could not be written, in words the module translates: a
+// full disk, a folder the user may not write to, or any other place.
+QString reportFailureText(const QString& path, const ReportWriteResult& result) {
+    if (result.error == QFileDevice::ResourceError) {
+        return QString::fromUtf16(companion::kReportDiskFull);
+    }
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (folder.isDir() && !folder.isWritable()) {
+        return QString::fromUtf16(companion::kReportNoPermission);
+    }
+    return QString::fromUtf16(companion::kReportNotWritten);
+}
 constexpr qsizetype kMaximumLocalPassword = 128;
 
 // The UTF-8 bytes of a password, wiped when they go out of scope.
@@ -168,7 +182,8 @@ void CompanionHandler::report(quint64 id, const QVariant& argument) {
             return;
         }
         if (!paintReport(printer, table)) {
-            Q_EMIT answered(id, false, QVariant(), QStringLiteral("Chop etib bo‘lmadi."));
+            Q_EMIT answered(id, false, QVariant(),
+                            QString::fromUtf16(companion::kReportNotPrinted));
             return;
         }
         Q_EMIT answered(id, true, true, QString());
@@ -198,11 +213,12 @@ void CompanionHandler::report(quint64 id, const QVariant& argument) {
         return;
     }
     const QString path = chosen.constFirst();
-    const QString failure = writeReportFile(request->format, table, path);
-    if (!failure.isEmpty()) {
-        Q_EMIT answered(id, false, QVariant(),
-                        QStringLiteral("Fayl saqlanmadi: ") + QDir::toNativeSeparators(path) +
-                            QStringLiteral(" (") + failure + u')');
+    const ReportWriteResult written = writeReportFile(request->format, table, path);
+    if (!written.ok()) {
+        // The user reads why in their language; the system's words go to the log.
+        qWarning("The report was not written to %s: %s",
+                 qUtf8Printable(QDir::toNativeSeparators(path)), qUtf8Printable(written.detail));
+        Q_EMIT answered(id, false, QVariant(), reportFailureText(path, written));
         return;
     }
     Q_EMIT answered(id, true, true, QString());

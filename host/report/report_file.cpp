@@ -31,7 +31,8 @@ QByteArray pdfReport(const ReportTable& table) {
     return bytes;
 }
 
-QString writeReportFile(ReportFormat format, const ReportTable& table, const QString& path) {
+ReportWriteResult writeReportFile(ReportFormat format, const ReportTable& table,
+                                  const QString& path) {
     QByteArray bytes;
     switch (format) {
     case ReportFormat::Csv:
@@ -41,7 +42,7 @@ QString writeReportFile(ReportFormat format, const ReportTable& table, const QSt
         QString error;
         const auto workbook = xlsxReport(table, &error);
         if (!workbook) {
-            return error;
+            return {QFileDevice::UnspecifiedError, error};
         }
         bytes = *workbook;
         break;
@@ -49,23 +50,24 @@ QString writeReportFile(ReportFormat format, const ReportTable& table, const QSt
     case ReportFormat::Pdf:
         bytes = pdfReport(table);
         if (bytes.isEmpty()) {
-            return QStringLiteral("The PDF could not be laid out.");
+            return {QFileDevice::UnspecifiedError,
+                    QStringLiteral("The PDF could not be laid out.")};
         }
         break;
     case ReportFormat::Print:
-        return QStringLiteral("Printing writes no file.");
+        return {QFileDevice::UnspecifiedError, QStringLiteral("Printing writes no file.")};
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
+        return {file.error(), file.errorString()};
     }
     if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
+        const ReportWriteResult failure{file.error(), file.errorString()};
         file.cancelWriting();
-        return reason;
+        return failure;
     }
     if (!file.commit()) {
-        return file.errorString();
+        return {file.error(), file.errorString()};
     }
     return {};
 }

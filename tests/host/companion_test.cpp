@@ -195,14 +195,8 @@ private Q_SLOTS:
             // No message: the module shows its own "Fayl saqlanmadi.".
             QCOMPARE(outcome.message, QString());
         } else {
-            QVERIFY2(outcome.message.startsWith(QStringLiteral("Fayl saqlanmadi: ")),
-                     qPrintable(outcome.message));
-            // The place the dialog settled on, under the file that blocks it, and the reason.
-            QVERIFY2(
-                outcome.message.contains(QDir::toNativeSeparators(blocker) + QDir::separator()),
-                qPrintable(outcome.message));
-            QVERIFY2(outcome.message.endsWith(QStringLiteral("(Not a directory)")),
-                     qPrintable(outcome.message));
+            // A place that is not a folder: the fixed text the module translates.
+            QCOMPARE(outcome.message, QString::fromUtf16(companion::kReportNotWritten));
         }
         QCOMPARE(
             QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),

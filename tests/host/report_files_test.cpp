@@ -154,7 +154,7 @@ private Q_SLOTS:
 
     void xlsxReadsBackWithTypesAndFormats() {
         const QString path = m_folder.filePath(u"report.xlsx"_s);
-        QCOMPARE(writeReportFile(ReportFormat::Xlsx, sampleTable(), path), QString());
+        QVERIFY(writeReportFile(ReportFormat::Xlsx, sampleTable(), path).ok());
         int tested = -1;
         run(u"unzip"_s, {u"-tq"_s, path}, &tested);
         QCOMPARE(tested, 0);
@@ -259,7 +259,7 @@ private Q_SLOTS:
         ReportTable table;
         table.rows = {
             {u"Xona"_s, u"Summa (so‘m)"_s}, {u"Зал, «Восток»"_s, u"150000"_s}, {u"=cmd"_s}};
-        QCOMPARE(writeReportFile(ReportFormat::Csv, table, path), QString());
+        QVERIFY(writeReportFile(ReportFormat::Csv, table, path).ok());
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray expected = "\xEF\xBB\xBF" + u"Xona,Summa (so‘m)\r\n"
@@ -275,7 +275,7 @@ private Q_SLOTS:
                                u"Lag‘mon, кофе"_s, u"Tasdiqlangan"_s, QString::number(1000 * i)});
         }
         const QString path = m_folder.filePath(u"report.pdf"_s);
-        QCOMPARE(writeReportFile(ReportFormat::Pdf, table, path), QString());
+        QVERIFY(writeReportFile(ReportFormat::Pdf, table, path).ok());
         const QString info = QString::fromUtf8(run(u"pdfinfo"_s, {path}));
         const auto pages = QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(info);
         QVERIFY2(pages.hasMatch(), qPrintable(info));
@@ -320,7 +320,7 @@ private Q_SLOTS:
         table.rows = {kHeader};
         for (const auto format : {ReportFormat::Xlsx, ReportFormat::Csv, ReportFormat::Pdf}) {
             const QString path = m_folder.filePath(u"empty."_s + reportExtension(format));
-            QCOMPARE(writeReportFile(format, table, path), QString());
+            QVERIFY(writeReportFile(format, table, path).ok());
             QVERIFY(QFileInfo(path).size() > 0);
         }
         const QString onlyPage = pdfText(m_folder.filePath(u"empty.pdf"_s), 1);
@@ -336,8 +336,9 @@ private Q_SLOTS:
         file.close();
         for (const auto format : {ReportFormat::Xlsx, ReportFormat::Csv, ReportFormat::Pdf}) {
             const QString path = blocker + u"/report."_s + reportExtension(format);
-            const QString reason = writeReportFile(format, sampleTable(), path);
-            QVERIFY2(!reason.isEmpty(), qPrintable(path));
+            const ReportWriteResult result = writeReportFile(format, sampleTable(), path);
+            QVERIFY2(!result.ok(), qPrintable(path));
+            QVERIFY(!result.detail.isEmpty());
             QVERIFY(!QFileInfo::exists(path));
         }
         QCOMPARE(QFileInfo(blocker).size(), 0);
@@ -354,7 +355,7 @@ private Q_SLOTS:
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("old");
         old.close();
-        QVERIFY(writeReportFile(ReportFormat::Csv, sampleTable(), path).isEmpty());
+        QVERIFY(writeReportFile(ReportFormat::Csv, sampleTable(), path).ok());
         QVERIFY(QFileInfo(path).size() > 3);
         QCOMPARE(
             QDir(m_folder.path()).entryList({u"kept.csv*"_s}, QDir::Files | QDir::Hidden).size(),
