@@ -194,7 +194,10 @@ void CompanionHandler::report(quint64 id, const QVariant& argument) {
     // suggested name; the extension is added when the chosen name lacks it,
     // before the dialog asks about replacing a file.
     const QString extension = reportExtension(request->format);
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!QDir(folder).exists()) {
+        folder = QDir::homePath();
+    }
     const QString suggested = QDir(folder).filePath(reportFileBase(table.name) + u'.' + extension);
     const QString filter = extension.toUpper() + QStringLiteral(" (*.") + extension + u')';
     QPointer<QFileDialog> dialog = new QFileDialog(dialogParent(), table.title, suggested, filter);
@@ -212,14 +215,23 @@ void CompanionHandler::report(quint64 id, const QVariant& argument) {
         Q_EMIT answered(id, false, QVariant(), QString());
         return;
     }
+    // A long report takes a while to lay out: the window keeps painting.
     const QString path = chosen.constFirst();
-    const ReportWriteResult written = writeReportFile(request->format, table, path);
-    if (!written.ok()) {
-        // The user reads why in their language; the system's words go to the log.
-        qWarning("The report was not written to %s: %s",
-                 qUtf8Printable(QDir::toNativeSeparators(path)), qUtf8Printable(written.detail));
-        Q_EMIT answered(id, false, QVariant(), reportFailureText(path, written));
-        return;
-    }
-    Q_EMIT answered(id, true, true, QString());
+    const ReportFormat format = request->format;
+    auto future = QtConcurrent::run(
+        [format, table = request->table, path] { return writeReportFile(format, table, path); });
+    future.then(this, [self, id, path](const ReportWriteResult& written) {
+        if (self.isNull()) {
+            return;
+        }
+        if (!written.ok()) {
+            // The user reads why in their language; the system's words go to the log.
+            qWarning("The report was not written to %s: %s",
+                     qUtf8Printable(QDir::toNativeSeparators(path)),
+                     qUtf8Printable(written.detail));
+            Q_EMIT self->answered(id, false, QVariant(), reportFailureText(path, written));
+            return;
+        }
+        Q_EMIT self->answered(id, true, true, QString());
+    });
 }

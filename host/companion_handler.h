@@ -8,10 +8,9 @@ class QWidget;
 
 // The native side of the companion channel "uz.sadorik/owner": desktop
 // notifications, the local password record and report files or printing.
-// Every call is answered once through `answered`; password hashing runs off
-// the UI thread, while a report is written or printed on it once its dialog
-// has closed. The save and print dialogs open over the window the handler
-// lives in.
+// Every call is answered once through `answered`; password hashing and
+// report files are done off the UI thread (printing paints on it). The save
+// and print dialogs open over the window the handler lives in.
 class CompanionHandler : public QObject {
     Q_OBJECT
 public:

@@ -142,8 +142,7 @@ private Q_SLOTS:
                 return;
             }
             suggested = QFileInfo(files->selectedFiles().value(0)).fileName();
-            files->selectFile(path);
-            dialog->accept(); // QFileDialog::accept, as its Save button does
+            saveAs(files, path);
         });
         QVERIFY(driver::click(&m_app->view(), u"CSV eksport"_s));
         QVERIFY(m_app->settle());

@@ -133,7 +133,16 @@ private Q_SLOTS:
                  QVariant(false));
     }
 
+    void reportSavedWhereTheUserChooses_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("start");
+        QTest::newRow("csv") << "csv" << csvReport({QString(), QString(), kReportRows});
+        QTest::newRow("xlsx") << "xlsx" << QByteArray("PK\x03\x04");
+        QTest::newRow("pdf") << "pdf" << QByteArray("%PDF-");
+    }
     void reportSavedWhereTheUserChooses() {
+        QFETCH(QString, format);
+        QFETCH(QByteArray, start);
         QTemporaryDir folder;
         QWidget window;
         auto* handler = new CompanionHandler(&window);
@@ -149,17 +158,19 @@ private Q_SLOTS:
             suggested = QFileInfo(files->selectedFiles().value(0)).fileName();
             title = files->windowTitle();
             // A name typed without its extension gets it.
-            files->selectFile(folder.filePath(QStringLiteral("aprel")));
-            dialog->accept(); // QFileDialog::accept, as the Save button does
+            saveAs(files, folder.filePath(QStringLiteral("aprel")));
         });
-        const ReportOutcome outcome = report(*channel, QStringLiteral("csv"));
+        const ReportOutcome outcome = report(*channel, format);
         QVERIFY(*answered);
         QVERIFY2(outcome.ok, qPrintable(outcome.message));
-        QCOMPARE(suggested, QStringLiteral("Yolvora Management-bronlar.csv"));
+        QCOMPARE(suggested, QStringLiteral("Yolvora Management-bronlar.") + format);
         QCOMPARE(title, QStringLiteral("Yolvora · Bronlar hisoboti"));
-        QFile file(folder.filePath(QStringLiteral("aprel.csv")));
+        // The whole CSV; the start of the other files (read back in full elsewhere).
+        QFile file(folder.filePath(QStringLiteral("aprel.") + format));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), csvReport({QString(), QString(), kReportRows}));
+        const QByteArray bytes = file.readAll();
+        QVERIFY2(format == QLatin1String("csv") ? bytes == start : bytes.startsWith(start),
+                 bytes.left(16).constData());
     }
 
     void reportNotSaved_data() {
@@ -185,8 +196,7 @@ private Q_SLOTS:
                 dialog->reject();
                 return;
             }
-            files->selectFile(target);
-            dialog->accept(); // QFileDialog::accept, as the Save button does
+            saveAs(files, target);
         });
         const ReportOutcome outcome = report(*channel, QStringLiteral("xlsx"));
         QVERIFY(*answered);

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <functional>
@@ -41,4 +43,15 @@ inline std::shared_ptr<bool> answerNextDialog(std::function<void(QDialog*)> answ
     });
     poll->start(20);
     return answered;
+}
+
+// Saves in a file dialog as a user does: the whole path typed into its file
+// name field, then Save.
+inline void saveAs(QFileDialog* dialog, const QString& path) {
+    if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        name->setText(path);
+    } else {
+        dialog->selectFile(path);
+    }
+    static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept, as its Save button does
 }
