@@ -4,10 +4,13 @@
 #include <QVariant>
 
 class QSystemTrayIcon;
+class QWidget;
 
 // The native side of the companion channel "uz.sadorik/owner": desktop
-// notifications and the local password record. Every call is answered once
-// through `answered`; slow work runs off the UI thread.
+// notifications, the local password record and report files or printing.
+// Every call is answered once through `answered`; password hashing and
+// report files are done off the UI thread (printing paints on it). The save
+// and print dialogs open over the window the handler lives in.
 class CompanionHandler : public QObject {
     Q_OBJECT
 public:
@@ -24,6 +27,8 @@ private:
     void notify(quint64 id, const QVariant& argument);
     void hashLocal(quint64 id, const QVariant& argument);
     void verifyLocal(quint64 id, const QVariant& argument);
+    void report(quint64 id, const QVariant& argument);
+    QWidget* dialogParent() const;
 
     QSystemTrayIcon* m_tray = nullptr;
     bool m_sodiumReady = false;

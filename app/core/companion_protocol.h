@@ -17,4 +17,13 @@ inline constexpr const char* kNotificationPermission = "notificationPermission";
 inline constexpr const char* kHashLocal = "hashLocal";
 inline constexpr const char* kVerifyLocal = "verifyLocal";
 inline constexpr const char* kReport = "report";
+
+// What the host answers when it cannot write or print a report; the module
+// shows the message through its translation, so these are fixed texts.
+inline constexpr const char16_t* kReportNotWritten =
+    u"Faylni bu joyga yozib bo‘lmadi. Boshqa papkani tanlang.";
+inline constexpr const char16_t* kReportNoPermission =
+    u"Bu papkaga yozishga ruxsat yo‘q. Boshqa papkani tanlang.";
+inline constexpr const char16_t* kReportDiskFull = u"Diskda joy yetarli emas.";
+inline constexpr const char16_t* kReportNotPrinted = u"Hisobotni chop etib bo‘lmadi.";
 } // namespace companion

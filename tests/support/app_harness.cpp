@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QTest>
 
+#include "core/companion.h"
+#include "core/companion_protocol.h"
+
 AppHarness::AppHarness()
     : m_demo(std::make_unique<DemoService>()), m_platform(makeTestPlatform()) {}
 
@@ -131,4 +134,9 @@ WorkspacePage* AppHarness::workspacePage() const {
 QWidget* AppHarness::currentPage() const {
     const WorkspacePage* shell = workspacePage();
     return shell != nullptr ? shell->currentPage() : nullptr;
+}
+
+void AppHarness::useCompanionOf(QObject* window) {
+    m_platform->companion =
+        makeCompanionChannel(window->findChild<QObject*>(QString::fromLatin1(kCompanionChannel)));
 }

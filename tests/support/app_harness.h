@@ -61,9 +61,15 @@ public:
     bool openSection(const QString& key);
     // Waits until the root's running action has ended.
     bool settle();
+    // Answers the companion channel with the handler the host put among the
+    // children of `window` (found by its object name, as the module finds it),
+    // instead of the test platform's channel without a handler.
+    void useCompanionOf(QObject* window);
 
     // The identifier in the program's "management-install.id".
-    static QString installIdentity() { return QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3302"); }
+    static QString installIdentity() {
+        return QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3302");
+    }
 
     DemoService& demo() { return *m_demo; }
     Platform& platform() { return *m_platform; }

@@ -1,13 +1,14 @@
 #include "workspace/ui/wallet_page.h"
 
 #include "core/owner_mobile.h"
-#include "workspace/booking_actions.h"
 #include "core/ui/workspace_blocks.h"
+#include "workspace/booking_actions.h"
 #include "workspace/wallet.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QResizeEvent>
 #include <QTableView>
 
 namespace {
@@ -59,6 +60,9 @@ WalletPage::WalletPage(OwnerMobile& root, QWidget* parent) : QScrollArea(parent)
                                                         QHeaderView::Stretch);
     m_history->horizontalHeader()->setSectionResizeMode(WalletHistoryModel::Amount,
                                                         QHeaderView::ResizeToContents);
+    // Wrapped lines depend on the width: fit the rows again whenever it
+    // changes, once the columns have taken the new width.
+    m_history->installEventFilter(this);
     column->addWidget(workspace_blocks::panel({m_empty, m_history}, body));
     column->addStretch(1);
     setWidget(body);
@@ -76,6 +80,19 @@ void WalletPage::refresh() {
     m_history->setVisible(!empty);
     m_history->setAccessibleName(m_root.t(QStringLiteral("Demo balans")));
     m_model->setRows(view.rows);
+    fitHistory();
+}
+
+bool WalletPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_history && event->type() == QEvent::Resize &&
+        static_cast<QResizeEvent*>(event)->oldSize().width() !=
+            static_cast<QResizeEvent*>(event)->size().width()) {
+        QMetaObject::invokeMethod(this, &WalletPage::fitHistory, Qt::QueuedConnection);
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+void WalletPage::fitHistory() {
     // The page scrolls; the list shows every movement.
     m_history->resizeRowsToContents();
     m_history->setFixedHeight(m_history->verticalHeader()->length() + 2 * m_history->frameWidth() +

@@ -21,7 +21,14 @@ public:
 public Q_SLOTS:
     void refresh();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Rows as tall as their wrapped text at the list's present width, and the
+    // list as tall as its rows (the page scrolls, not the list).
+    void fitHistory();
+
     OwnerMobile& m_root;
     QLabel* m_title = nullptr;
     QLabel* m_balance = nullptr;
