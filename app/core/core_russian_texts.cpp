@@ -13,6 +13,10 @@ constexpr OwnerPhrase texts[] = {
     {u"Yangi login", u"Новый логин"},
     {u"Parolni almashtirish", u"Сменить пароль"},
     {u"Tanlash", u"Выбрать"},
+    {u"Faylni bu joyga yozib bo‘lmadi. Boshqa papkani tanlang.", u"Не удалось записать файл в это место. Выберите другую папку."},
+    {u"Bu papkaga yozishga ruxsat yo‘q. Boshqa papkani tanlang.", u"Нет прав на запись в эту папку. Выберите другую папку."},
+    {u"Diskda joy yetarli emas.", u"Недостаточно места на диске."},
+    {u"Hisobotni chop etib bo‘lmadi.", u"Не удалось напечатать отчёт."},
 };
 // clang-format on
 
