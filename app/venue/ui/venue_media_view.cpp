@@ -3,6 +3,7 @@
 #include "catalog/catalog_records.h"
 #include "catalog/ui/owner_photo_ui.h"
 #include "core/api.h"
+#include "core/management_theme.h"
 #include "core/owner_mobile.h"
 #include "core/platform.h"
 #include "core/ui/flow_layout.h"

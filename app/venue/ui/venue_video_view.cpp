@@ -1,6 +1,7 @@
 #include "venue/ui/venue_video_view.h"
 
 #include "core/api.h"
+#include "core/management_theme.h"
 #include "core/owner_mobile.h"
 #include "core/ui/material_icons.h"
 #include "core/ui/workspace_blocks.h"
