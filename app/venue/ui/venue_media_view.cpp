@@ -457,7 +457,9 @@ void ManagementVenueMedia::rebuildTiles() {
         delete item;
     }
     for (int i = 0; i < m_draft.photos.size(); ++i) {
-        flow->addWidget(tile(i));
+        QWidget* made = tile(i);
+        flow->addWidget(made);
+        made->show();
     }
     m_shownPhotos = m_draft.photos;
 }
@@ -479,6 +481,7 @@ void ManagementVenueMedia::placeVideo() {
         m_video = new VenueVideo(m_root, venuePath(m_venue), picked, this);
         m_video->setActive(m_active);
         m_videoSlot->addWidget(m_video);
+        m_video->show();
         m_videoKey = key;
     }
 }

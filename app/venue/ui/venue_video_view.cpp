@@ -122,6 +122,7 @@ void VenueVideo::setActive(bool active) {
 void VenueVideo::release() {
     if (m_player) {
         QMediaPlayer* player = std::exchange(m_player, nullptr);
+        player->disconnect(this); // its last state changes reach no one
         player->stop();
         player->setVideoOutput(nullptr);
         player->setSource(QUrl());
@@ -132,9 +133,7 @@ void VenueVideo::release() {
     }
     // QTemporaryDir deletes the folder with its content; a failure is ignored.
     m_folder.reset();
-    if (m_busy) {
-        refresh();
-    }
+    refresh();
 }
 
 QCoro::Task<QString> VenueVideo::download() {
@@ -242,6 +241,9 @@ void VenueVideo::followPlayback() {
 }
 
 void VenueVideo::refresh() {
+    if (!m_busy) {
+        return; // going away
+    }
     const Theme& theme = workspace_blocks::currentTheme(m_root);
     m_busy->setVisible(m_loading);
     const bool ready = m_player != nullptr && !m_loading;

@@ -127,7 +127,8 @@ private Q_SLOTS:
         for (int i = 0; i < 15; ++i) {
             photos.append(jpegBase64(QColor::fromHsv(i * 20, 200, 200)));
         }
-        photos.insert(1, "bm90IGEgcGljdHVyZQ=="); // "not a picture"
+        // A JPEG cut short after its first marker: no codec can read it.
+        photos.insert(1, QString::fromLatin1(QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF").toBase64()));
         m_record = {{"photos", QJsonArray::fromStringList(photos)},
                     {"revision", "r1"},
                     {"hasVideo", false},
