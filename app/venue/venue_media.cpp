@@ -123,7 +123,6 @@ void appendFileBase64(QByteArray& body, const QString& path) {
         throw ValidationError(videoRuleMessage());
     }
     constexpr qint64 kPiece = 3 * 256 * 1024;
-    body.reserve(body.size() + (file.size() + 2) / 3 * 4 + 64);
     qint64 total = 0;
     while (true) {
         const QByteArray piece = file.read(kPiece);
@@ -153,7 +152,22 @@ QByteArray venueMediaSaveBody(const VenueMediaDraft& draft) {
     if (draft.pickedVideo) {
         checkVenueVideo(draft.pickedVideo->name, QFileInfo(draft.pickedVideo->path).size());
     }
+    // The body's size is known before it is written: one allocation, no
+    // growth that would copy what is already written.
+    qint64 expected = 64;
+    if (draft.revision) {
+        expected += draft.revision->size() * 6 + 32;
+    }
+    if (draft.photosChanged) {
+        for (const QString& photo : draft.photos) {
+            expected += photo.size() + 3;
+        }
+    }
+    if (draft.pickedVideo) {
+        expected += (QFileInfo(draft.pickedVideo->path).size() + 2) / 3 * 4;
+    }
     QByteArray body;
+    body.reserve(expected);
     body += '{';
     bool first = true;
     const auto key = [&](const char* name) {
