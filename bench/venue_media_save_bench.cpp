@@ -123,8 +123,8 @@ public:
     }
 };
 
-QCoro::Task<> saveOnce(VenueMediaDraft draft, QUrl url, QNetworkAccessManager* network,
-                       bool* done, bool* ok) {
+QCoro::Task<> saveOnce(VenueMediaDraft draft, QUrl url, QNetworkAccessManager* network, bool* done,
+                       bool* ok) {
     try {
         auto build = buildVenueMediaSaveBody(std::move(draft));
         QByteArray body = co_await build;
@@ -151,7 +151,8 @@ int measurePeak() {
     }
     QNetworkAccessManager* network = api::createServiceNetwork(QCoreApplication::instance());
     VenueMediaDraft draft = largestDraft(dir);
-    const QUrl url(QStringLiteral("http://127.0.0.1:%1/api/owner/venues/v/photos").arg(sink.serverPort()));
+    const QUrl url(
+        QStringLiteral("http://127.0.0.1:%1/api/owner/venues/v/photos").arg(sink.serverPort()));
     resetPeak();
     const long before = statusKiB("VmRSS:");
     bool done = false;

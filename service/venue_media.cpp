@@ -62,8 +62,8 @@ void checkEditor(ServiceContext& ctx, const ApiRequest& r, const QString& venueI
     if (!perms.contains(QStringLiteral("establishment.edit"))) {
         failForbidden();
     }
-    QSqlQuery q = ctx.db.run(QStringLiteral("SELECT archived, draft FROM venues WHERE id = ?"),
-                             {venueId});
+    QSqlQuery q =
+        ctx.db.run(QStringLiteral("SELECT archived, draft FROM venues WHERE id = ?"), {venueId});
     if (!q.next()) {
         failNotFound(QStringLiteral("Muassasa topilmadi."));
     }
@@ -101,8 +101,8 @@ void publish(ServiceContext& ctx, const QString& venueId, const QStringList& pho
         details.insert(QStringLiteral("galleryUrls"), gallery);
     }
     if (hasVideo) {
-        details.insert(QStringLiteral("videoUrl"),
-                       QStringLiteral("/api/owner/venues/") + venueId + QStringLiteral("/clip.mp4"));
+        details.insert(QStringLiteral("videoUrl"), QStringLiteral("/api/owner/venues/") + venueId +
+                                                       QStringLiteral("/clip.mp4"));
     } else {
         details.remove(QStringLiteral("videoUrl"));
     }
@@ -123,16 +123,18 @@ ApiResponse readMedia(ServiceContext& ctx, const ApiRequest& r, const QString& v
     QJsonArray photos;
     for (const QString& id : row.photoIds) {
         const QByteArray data =
-            ctx.db.scalar(QStringLiteral("SELECT data FROM photos WHERE id = ?"), {id}).toByteArray();
+            ctx.db.scalar(QStringLiteral("SELECT data FROM photos WHERE id = ?"), {id})
+                .toByteArray();
         if (!data.isEmpty()) {
             photos.append(QString::fromLatin1(data.toBase64()));
         }
     }
-    return {200,
-            {{QStringLiteral("photos"), photos},
-             {QStringLiteral("revision"), row.revision ? QJsonValue(*row.revision) : QJsonValue()},
-             {QStringLiteral("hasVideo"), row.hasVideo},
-             {QStringLiteral("videoSeconds"), row.seconds ? QJsonValue(*row.seconds) : QJsonValue()}}};
+    return {
+        200,
+        {{QStringLiteral("photos"), photos},
+         {QStringLiteral("revision"), row.revision ? QJsonValue(*row.revision) : QJsonValue()},
+         {QStringLiteral("hasVideo"), row.hasVideo},
+         {QStringLiteral("videoSeconds"), row.seconds ? QJsonValue(*row.seconds) : QJsonValue()}}};
 }
 
 QByteArray videoBytes(const QString& text) {
@@ -166,7 +168,8 @@ ApiResponse saveMedia(ServiceContext& ctx, const ApiRequest& r, const QString& v
     if (r.body.contains(QLatin1String("photos"))) {
         const QJsonValue value = r.body.value(QLatin1String("photos"));
         if (!value.isArray()) {
-            failValidation(QStringLiteral("«photos» ro‘yxat bo‘lsin."), QStringLiteral("FIELD_TYPE"));
+            failValidation(QStringLiteral("«photos» ro‘yxat bo‘lsin."),
+                           QStringLiteral("FIELD_TYPE"));
         }
         const QJsonArray list = value.toArray();
         if (list.size() > 16) {

@@ -112,9 +112,8 @@ std::shared_ptr<QTemporaryDir> newVideoFolder() {
     return folder;
 }
 
-QCoro::Task<std::shared_ptr<QTemporaryDir>> downloadVenueClip(QNetworkAccessManager* network,
-                                                             ClipRequest request,
-                                                             QPointer<QObject> owner) {
+QCoro::Task<std::shared_ptr<QTemporaryDir>>
+downloadVenueClip(QNetworkAccessManager* network, ClipRequest request, QPointer<QObject> owner) {
     if (!network || !owner) {
         throw VideoFailure("the player is gone");
     }
@@ -146,7 +145,8 @@ QCoro::Task<std::shared_ptr<QTemporaryDir>> downloadVenueClip(QNetworkAccessMana
         throw VideoFailure("the clip was not served");
     }
     bool declaredOk = false;
-    const qint64 declared = live->header(QNetworkRequest::ContentLengthHeader).toLongLong(&declaredOk);
+    const qint64 declared =
+        live->header(QNetworkRequest::ContentLengthHeader).toLongLong(&declaredOk);
     if (declaredOk && declared > kVenueVideoLimit) {
         throw VideoFailure("the clip is too large");
     }

@@ -46,6 +46,5 @@ struct ClipRequest {
 // within `gap`, when the exchange breaks, and as soon as `owner` is gone; the
 // folder is then deleted before the failure is raised. On success the folder
 // is handed over (the clip is folder->filePath("clip.mp4")).
-QCoro::Task<std::shared_ptr<QTemporaryDir>> downloadVenueClip(QNetworkAccessManager* network,
-                                                             ClipRequest request,
-                                                             QPointer<QObject> owner);
+QCoro::Task<std::shared_ptr<QTemporaryDir>>
+downloadVenueClip(QNetworkAccessManager* network, ClipRequest request, QPointer<QObject> owner);

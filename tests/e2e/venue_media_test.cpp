@@ -73,8 +73,8 @@ class VenueMediaEndToEndTest : public QObject {
     QStringList m_notices;
 
     QStringList videoFolders() const {
-        return QDir(m_temp.path()).entryList({QStringLiteral("sadorik-video-*")},
-                                             QDir::Dirs | QDir::NoDotAndDotDot);
+        return QDir(m_temp.path())
+            .entryList({QStringLiteral("sadorik-video-*")}, QDir::Dirs | QDir::NoDotAndDotDot);
     }
 
     // The resort's tabs inside the program's window, the media tab chosen.
@@ -138,8 +138,7 @@ private Q_SLOTS:
         QVERIFY(panel);
         QCOMPARE(panel->error(), QString());
         QVERIFY(panel->draft().photos.isEmpty());
-        const QString before =
-            value(venueById(m_app->root(), kVenue), QStringLiteral("photoUrl"));
+        const QString before = value(venueById(m_app->root(), kVenue), QStringLiteral("photoUrl"));
 
         QStringList files;
         for (const QColor color : {QColor(Qt::red), QColor(Qt::blue)}) {

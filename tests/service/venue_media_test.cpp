@@ -34,7 +34,8 @@ QByteArray mp4(quint32 timescale, quint32 duration, qsizetype padTo = 0) {
     QByteArray mvhd(100, '\0'); // version 0
     qToBigEndian<quint32>(timescale, mvhd.data() + 12);
     qToBigEndian<quint32>(duration, mvhd.data() + 16);
-    QByteArray file = box("ftyp", QByteArray("isom\0\0\0\0isom", 12)) + box("moov", box("mvhd", mvhd));
+    QByteArray file =
+        box("ftyp", QByteArray("isom\0\0\0\0isom", 12)) + box("moov", box("mvhd", mvhd));
     if (padTo > file.size() + 8) {
         file += box("free", QByteArray(padTo - file.size() - 8, '\0'));
     }
@@ -109,12 +110,12 @@ private slots:
         QBuffer pngBuffer(&pngBytes);
         pngBuffer.open(QIODevice::WriteOnly);
         png.save(&pngBuffer, "PNG");
-        QTest::newRow("stale revision") << QJsonObject{{"expectedMediaRevision", "stale"}}
-                                        << 409 << "MEDIA_REVISION";
-        QTest::newRow("no revision where one exists") << QJsonObject{{"video", ""}} << 409
-                                                      << "MEDIA_REVISION";
-        QTest::newRow("17 photos") << QJsonObject{{"photos", seventeen}} << 422
-                                   << "PHOTOS_TOO_MANY";
+        QTest::newRow("stale revision")
+            << QJsonObject{{"expectedMediaRevision", "stale"}} << 409 << "MEDIA_REVISION";
+        QTest::newRow("no revision where one exists")
+            << QJsonObject{{"video", ""}} << 409 << "MEDIA_REVISION";
+        QTest::newRow("17 photos")
+            << QJsonObject{{"photos", seventeen}} << 422 << "PHOTOS_TOO_MANY";
         QTest::newRow("a PNG") << QJsonObject{{"photos", QJsonArray{QString(pngBytes.toBase64())}}}
                                << 422 << "PHOTO_FORMAT";
         QTest::newRow("not an MP4")

@@ -80,15 +80,14 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<bool>("applied");
         QTest::addColumn<QStringList>("after");
-        QTest::newRow("third made main") << 4 << "main" << 2 << true
-                                         << QStringList{"p3", "p1", "p2", "p4"};
-        QTest::newRow("first made main") << 3 << "main" << 0 << false
-                                         << QStringList{"p1", "p2", "p3"};
+        QTest::newRow("third made main")
+            << 4 << "main" << 2 << true << QStringList{"p3", "p1", "p2", "p4"};
+        QTest::newRow("first made main")
+            << 3 << "main" << 0 << false << QStringList{"p1", "p2", "p3"};
         QTest::newRow("add under 16") << 15 << "add" << -1 << true << QStringList{};
         QTest::newRow("add at 16") << 16 << "add" << -1 << false << QStringList{};
         QTest::newRow("replace at 16") << 16 << "replace" << 15 << true << QStringList{};
-        QTest::newRow("replace outside") << 2 << "replace" << 2 << false
-                                         << QStringList{"p1", "p2"};
+        QTest::newRow("replace outside") << 2 << "replace" << 2 << false << QStringList{"p1", "p2"};
         QTest::newRow("remove second") << 3 << "remove" << 1 << true << QStringList{"p1", "p3"};
     }
     void photoChanges() {
@@ -155,15 +154,14 @@ private slots:
         QTest::addColumn<QString>("steps");
         QTest::addColumn<bool>("changes");
         QTest::addColumn<QJsonObject>("body");
-        QTest::newRow("stored video removed") << QJsonValue("r1") << true << "drop" << true
-                                              << QJsonObject{{"expectedMediaRevision", "r1"},
-                                                             {"video", ""}};
+        QTest::newRow("stored video removed")
+            << QJsonValue("r1") << true << "drop" << true
+            << QJsonObject{{"expectedMediaRevision", "r1"}, {"video", ""}};
         QTest::newRow("just-picked video removed, none stored")
             << QJsonValue() << false << "pick drop" << false << QJsonObject{};
-        QTest::newRow("third made main")
-            << QJsonValue("r\"2") << false << "main" << true
-            << QJsonObject{{"expectedMediaRevision", "r\"2"},
-                           {"photos", QJsonArray{"c", "a", "b"}}};
+        QTest::newRow("third made main") << QJsonValue("r\"2") << false << "main" << true
+                                         << QJsonObject{{"expectedMediaRevision", "r\"2"},
+                                                        {"photos", QJsonArray{"c", "a", "b"}}};
         QTest::newRow("removed, then picked again")
             << QJsonValue("r3") << true << "drop pick" << true
             << QJsonObject{{"expectedMediaRevision", "r3"}, {"video", "<file>"}};

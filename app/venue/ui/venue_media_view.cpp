@@ -25,7 +25,6 @@
 #include <QThreadPool>
 #include <QToolButton>
 
-
 namespace {
 
 constexpr int kTileWidth = 174;
@@ -106,26 +105,26 @@ ManagementVenueMedia::ManagementVenueMedia(OwnerMobile& root, const QJsonObject&
     auto* photoActions = new QWidget(this);
     auto* photoRow = new QHBoxLayout(photoActions);
     photoRow->setContentsMargins(0, 0, 0, 0);
-    m_add = workspace_blocks::action(root, QStringLiteral("Rasm qo‘shish"),
-                                     QStringLiteral("add_photo_alternate"),
-                                     [this] {
-                                         if (!m_loading && !m_saving && m_draft.canAddPhoto()) {
-                                             pickPhoto();
-                                         }
-                                     },
-                                     false, photoActions);
+    m_add = workspace_blocks::action(
+        root, QStringLiteral("Rasm qo‘shish"), QStringLiteral("add_photo_alternate"),
+        [this] {
+            if (!m_loading && !m_saving && m_draft.canAddPhoto()) {
+                pickPhoto();
+            }
+        },
+        false, photoActions);
     m_add->setObjectName(QStringLiteral("mediaAddPhoto"));
     photoRow->addWidget(m_add);
-    m_reload = iconButton(root, photoActions, QStringLiteral("refresh"), QStringLiteral("Yangilash"),
-                          QStringLiteral("mediaReload"));
+    m_reload = iconButton(root, photoActions, QStringLiteral("refresh"),
+                          QStringLiteral("Yangilash"), QStringLiteral("mediaReload"));
     connect(m_reload, &QToolButton::clicked, this, [this] { load(); });
     photoRow->addWidget(m_reload);
     photoRow->addStretch();
 
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
-    auto* videoHeading = plainLabel(this, QStringLiteral("mediaVideoHeading"),
-                                    QStringLiteral("titleMedium"));
+    auto* videoHeading =
+        plainLabel(this, QStringLiteral("mediaVideoHeading"), QStringLiteral("titleMedium"));
     videoHeading->setText(root.t(QStringLiteral("Video · 1 ta, 30 soniyagacha")));
     m_videoLine = plainLabel(this, QStringLiteral("mediaVideoLine"));
     auto* videoHolder = new QWidget(this);
@@ -156,15 +155,15 @@ ManagementVenueMedia::ManagementVenueMedia(OwnerMobile& root, const QJsonObject&
     videoRow->addWidget(m_dropVideo);
     videoRow->addStretch();
 
-    m_save = workspace_blocks::action(root, QStringLiteral("Saqlash"), QStringLiteral("save"),
-                                      [this] { save(); }, true, this);
+    m_save = workspace_blocks::action(
+        root, QStringLiteral("Saqlash"), QStringLiteral("save"), [this] { save(); }, true, this);
     m_save->setObjectName(QStringLiteral("mediaSave"));
     m_save->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 
-    column->addWidget(workspace_blocks::panel(
-        {m_heading, m_busy, m_errorLine, m_none, m_tiles, photoActions, divider, videoHeading,
-         m_videoLine, videoHolder, m_noVideo, videoActions, m_save},
-        this));
+    column->addWidget(workspace_blocks::panel({m_heading, m_busy, m_errorLine, m_none, m_tiles,
+                                               photoActions, divider, videoHeading, m_videoLine,
+                                               videoHolder, m_noVideo, videoActions, m_save},
+                                              this));
     column->addStretch();
 
     connect(&root, &OwnerMobile::changed, this, &ManagementVenueMedia::refresh);
@@ -353,7 +352,8 @@ void ManagementVenueMedia::decode(const QString& photo) {
         self->m_decoded.insert(photo, image);
         // Only pictures still shown are kept.
         for (auto it = self->m_decoded.begin(); it != self->m_decoded.end();) {
-            it = self->m_draft.photos.contains(it.key()) ? std::next(it) : self->m_decoded.erase(it);
+            it =
+                self->m_draft.photos.contains(it.key()) ? std::next(it) : self->m_decoded.erase(it);
         }
         // The tiles of that photo take their picture.
         for (qsizetype i = 0; i < self->m_shownPhotos.size(); ++i) {
@@ -368,17 +368,17 @@ void ManagementVenueMedia::decode(const QString& photo) {
 void ManagementVenueMedia::showPicture(QLabel* picture, const QString& photo) {
     const QImage image = m_decoded.value(photo);
     if (image.isNull()) {
-        picture->setPixmap(material_icons::icon(QStringLiteral("broken_image"),
-                                                workspace_blocks::currentTheme(m_root)
-                                                    .colors.onSurfaceVariant)
-                               .pixmap(48, 48));
+        picture->setPixmap(
+            material_icons::icon(QStringLiteral("broken_image"),
+                                 workspace_blocks::currentTheme(m_root).colors.onSurfaceVariant)
+                .pixmap(48, 48));
         picture->setProperty("broken", true);
         return;
     }
     const qreal ratio = devicePixelRatioF();
-    QPixmap pixmap = QPixmap::fromImage(image).scaled(
-        qRound(kTileWidth * ratio), qRound(kTileHeight * ratio), Qt::IgnoreAspectRatio,
-        Qt::SmoothTransformation);
+    QPixmap pixmap =
+        QPixmap::fromImage(image).scaled(qRound(kTileWidth * ratio), qRound(kTileHeight * ratio),
+                                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     pixmap.setDevicePixelRatio(ratio);
     picture->setPixmap(pixmap);
 }
@@ -412,8 +412,9 @@ QWidget* ManagementVenueMedia::tile(int index) {
     auto* row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
     if (index > 0) {
-        auto* main = iconButton(m_root, tile, QStringLiteral("star"),
-                                QStringLiteral("Asosiy rasm qilish"), QStringLiteral("mediaMakeMain"));
+        auto* main =
+            iconButton(m_root, tile, QStringLiteral("star"), QStringLiteral("Asosiy rasm qilish"),
+                       QStringLiteral("mediaMakeMain"));
         connect(main, &QToolButton::clicked, this, [this, index] {
             if (!m_loading && !m_saving) {
                 updatePhotos([index](VenueMediaDraft& d) { d.makeMain(index); });
@@ -422,8 +423,9 @@ QWidget* ManagementVenueMedia::tile(int index) {
         row->addWidget(main);
         m_tileButtons.append(main);
     }
-    auto* replace = iconButton(m_root, tile, QStringLiteral("swap_horiz"),
-                               QStringLiteral("Rasmni almashtirish"), QStringLiteral("mediaReplace"));
+    auto* replace =
+        iconButton(m_root, tile, QStringLiteral("swap_horiz"),
+                   QStringLiteral("Rasmni almashtirish"), QStringLiteral("mediaReplace"));
     connect(replace, &QToolButton::clicked, this, [this, index] {
         if (!m_loading && !m_saving) {
             pickPhoto(index);
@@ -517,8 +519,8 @@ void ManagementVenueMedia::refresh() {
     m_videoLine->setVisible(present && !m_videoLine->text().isEmpty());
     placeVideo();
     m_noVideo->setVisible(!present && !m_loading);
-    const QString pickText =
-        m_root.t(present ? QStringLiteral("Videoni almashtirish") : QStringLiteral("Video qo‘shish"));
+    const QString pickText = m_root.t(present ? QStringLiteral("Videoni almashtirish")
+                                              : QStringLiteral("Video qo‘shish"));
     m_pickVideo->setText(pickText);
     m_pickVideo->setEnabled(idle);
     m_dropVideo->setText(m_root.t(QStringLiteral("Videoni o‘chirish")));

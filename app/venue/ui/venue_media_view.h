@@ -1,8 +1,8 @@
 #pragma once
 
 #include "venue/management_venue_tabs.h"
-#include "venue/venue_media.h"
 #include "venue/ui/management_venue_tabs_view.h"
+#include "venue/venue_media.h"
 
 #include <QHash>
 #include <QImage>

@@ -142,7 +142,8 @@ QCoro::Task<QString> VenueVideo::download() {
         m_network = api::createServiceNetwork(this);
     }
     ClipRequest request;
-    request.url = api::requestUrl(api::serviceBaseAddress(), m_venuePath + QStringLiteral("/clip.mp4"));
+    request.url =
+        api::requestUrl(api::serviceBaseAddress(), m_venuePath + QStringLiteral("/clip.mp4"));
     request.token = m_root.token();
     request.scope = m_root.apiScope();
     QPointer<QObject> owner(this);
@@ -249,12 +250,12 @@ void VenueVideo::refresh() {
     const bool ready = m_player != nullptr && !m_loading;
     m_ready->setVisible(ready);
     const bool playing = m_player && m_player->playbackState() == QMediaPlayer::PlayingState;
-    const QString tip = m_root.t(playing ? QStringLiteral("Pauza") : QStringLiteral("Videoni ko‘rish"));
+    const QString tip =
+        m_root.t(playing ? QStringLiteral("Pauza") : QStringLiteral("Videoni ko‘rish"));
     m_toggle->setToolTip(tip);
     m_toggle->setAccessibleName(tip);
-    m_toggle->setIcon(material_icons::icon(playing ? QStringLiteral("pause")
-                                                   : QStringLiteral("play_arrow"),
-                                           theme.colors.primary));
+    m_toggle->setIcon(material_icons::icon(
+        playing ? QStringLiteral("pause") : QStringLiteral("play_arrow"), theme.colors.primary));
     m_seek->setAccessibleName(m_root.t(QStringLiteral("Video o‘rni")));
     m_start->setVisible(!ready && !m_loading);
     QString text = m_root.t(QStringLiteral("Videoni ko‘rish"));

@@ -74,24 +74,25 @@ class VenueMediaViewTest : public QObject {
     QByteArray m_clipAuthorization;
 
     QStringList videoFolders() const {
-        return QDir(m_temp.path()).entryList({"sadorik-video-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+        return QDir(m_temp.path())
+            .entryList({"sadorik-video-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
     }
 
     std::unique_ptr<ManagementVenueMedia> panel() {
         m_server = std::make_unique<LoopbackServer>();
-        m_server->server().route("/api/owner/venues/v1/photos",
-                                 [this](const QHttpServerRequest&) { return QHttpServerResponse(m_record); });
-        m_server->server().route("/api/owner/venues/v1/clip.mp4",
-                                 [this](const QHttpServerRequest& r) {
-                                     ++m_clipRequests;
-                                     m_clipAuthorization = r.value("Authorization");
-                                     if (m_clipStatus != 200) {
-                                         return QHttpServerResponse(
-                                             "application/json", "{}",
-                                             QHttpServerResponse::StatusCode(m_clipStatus));
-                                     }
-                                     return QHttpServerResponse("video/mp4", m_clip);
-                                 });
+        m_server->server().route("/api/owner/venues/v1/photos", [this](const QHttpServerRequest&) {
+            return QHttpServerResponse(m_record);
+        });
+        m_server->server().route(
+            "/api/owner/venues/v1/clip.mp4", [this](const QHttpServerRequest& r) {
+                ++m_clipRequests;
+                m_clipAuthorization = r.value("Authorization");
+                if (m_clipStatus != 200) {
+                    return QHttpServerResponse("application/json", "{}",
+                                               QHttpServerResponse::StatusCode(m_clipStatus));
+                }
+                return QHttpServerResponse("video/mp4", m_clip);
+            });
         if (!m_server->listen()) {
             return nullptr;
         }
@@ -128,7 +129,8 @@ private Q_SLOTS:
             photos.append(jpegBase64(QColor::fromHsv(i * 20, 200, 200)));
         }
         // A JPEG cut short after its first marker: no codec can read it.
-        photos.insert(1, QString::fromLatin1(QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF").toBase64()));
+        photos.insert(1,
+                      QString::fromLatin1(QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF").toBase64()));
         m_record = {{"photos", QJsonArray::fromStringList(photos)},
                     {"revision", "r1"},
                     {"hasVideo", false},
@@ -183,7 +185,9 @@ private Q_SLOTS:
     }
 
     void refusedDownloadRetries() {
-        m_record = {{"photos", QJsonArray()}, {"revision", "r1"}, {"hasVideo", true},
+        m_record = {{"photos", QJsonArray()},
+                    {"revision", "r1"},
+                    {"hasVideo", true},
                     {"videoSeconds", 3.04}};
         m_clipStatus = 404;
         auto p = panel();
@@ -204,6 +208,16 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!video->loading(), 20000);
         QCOMPARE(video->error(), QString("Video ochilmadi."));
         QCOMPARE(videoFolders(), QStringList());
+
+        // A clip over 18 MiB is refused the same way, and leaves nothing behind.
+        m_clipStatus = 200;
+        m_clip = QByteArray(18'874'369, 'x');
+        QVERIFY(driver::click(p.get(), "Videoni ko‘rish\nVideo ochilmadi."));
+        QTRY_COMPARE_WITH_TIMEOUT(m_clipRequests, 3, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!video->loading(), 20000);
+        QCOMPARE(video->error(), QString("Video ochilmadi."));
+        QVERIFY(!video->player());
+        QCOMPARE(videoFolders(), QStringList());
     }
 
     void downloadedClipGoesWithThePlayer() {
@@ -211,7 +225,9 @@ private Q_SLOTS:
         QVERIFY2(seeded.open(QIODevice::ReadOnly), "the build makes the demo clip");
         m_clip = seeded.readAll();
         m_clipStatus = 200;
-        m_record = {{"photos", QJsonArray()}, {"revision", "r1"}, {"hasVideo", true},
+        m_record = {{"photos", QJsonArray()},
+                    {"revision", "r1"},
+                    {"hasVideo", true},
                     {"videoSeconds", 3.0}};
         auto p = panel();
         QVERIFY(p);
