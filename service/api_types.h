@@ -43,6 +43,8 @@ struct ApiResponse {
     QJsonObject body;
     // The body already written as compact JSON; sent instead of `body` when set.
     QByteArray raw;
+    // The type of `raw` when it is not JSON (a stored video).
+    QByteArray contentType;
     // A handler that must wait for something (a calendar fetched from
     // another server) answers later: the server calls `later` with the
     // function that sends the answer, once the handler's transaction ended.

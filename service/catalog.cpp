@@ -388,6 +388,10 @@ ApiResponse deleteDish(ServiceContext& ctx, const ApiRequest& r, const QString& 
 
 } // namespace
 
+QByteArray storedPhotoBytes(const QString& base64) {
+    return photoBytes(base64);
+}
+
 QString storePhoto(ServiceContext& ctx, const QByteArray& jpeg) {
     const QString id = randomHex(12);
     ctx.db.run(QStringLiteral("INSERT INTO photos (id, data) VALUES (?, ?)"), {id, jpeg});

@@ -88,7 +88,7 @@ void inspect(QTcpSocket* socket, BodyGuard& guard) {
         }
         if (length > GuardedTcpServer::kBodyLimit) {
             refuse(socket, refusal(413, "Payload Too Large",
-                                   QStringLiteral("So‘rov hajmi 32 MB dan oshmasin."),
+                                   QStringLiteral("So‘rov hajmi 48 MB dan oshmasin."),
                                    QStringLiteral("BODY_TOO_LARGE")));
             return;
         }
@@ -263,9 +263,10 @@ void DemoHttpServer::handleApi(const QHttpServerRequest& request, QTcpSocket* so
     int status = 200;
     QJsonObject body;
     QByteArray raw;
+    QByteArray rawType = "application/json";
     try {
         if (request.body().size() > GuardedTcpServer::kBodyLimit) {
-            throw ApiFailure(413, QStringLiteral("So‘rov hajmi 32 MB dan oshmasin."),
+            throw ApiFailure(413, QStringLiteral("So‘rov hajmi 48 MB dan oshmasin."),
                              QStringLiteral("BODY_TOO_LARGE"));
         }
         if (!request.body().trimmed().isEmpty()) {
@@ -293,6 +294,9 @@ void DemoHttpServer::handleApi(const QHttpServerRequest& request, QTcpSocket* so
         status = response.status;
         body = response.body;
         raw = response.raw;
+        if (!response.contentType.isEmpty()) {
+            rawType = response.contentType;
+        }
     } catch (const ApiFailure& failure) {
         status = failure.status();
         body = failure.body();
@@ -309,8 +313,7 @@ void DemoHttpServer::handleApi(const QHttpServerRequest& request, QTcpSocket* so
     }
     if (!raw.isEmpty()) {
         QHttpServerResponder responder = makeResponder(request, socket);
-        responder.write(raw, "application/json",
-                        static_cast<QHttpServerResponder::StatusCode>(status));
+        responder.write(raw, rawType, static_cast<QHttpServerResponder::StatusCode>(status));
         return;
     }
     writeJson(request, socket, status, body);

@@ -43,7 +43,8 @@ using PageHandler = std::function<PageResponse(const QHttpServerRequest&, const 
 class GuardedTcpServer : public QTcpServer {
     Q_OBJECT
 public:
-    static constexpr qint64 kBodyLimit = 32ll * 1024 * 1024;
+    // A venue's media save (16 photos and an 18 MiB video, as Base64) fits.
+    static constexpr qint64 kBodyLimit = 48ll * 1024 * 1024;
     using QTcpServer::QTcpServer;
 
 protected:

@@ -17,6 +17,7 @@
 #include "storage.h"
 #include "test_hooks.h"
 #include "venues.h"
+#include "venue_media.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -182,6 +183,7 @@ int main(int argc, char* argv[]) {
     registerStaffRoutes(router, ctx);
     registerCatalogRoutes(router, server, ctx);
     registerVenueRoutes(router, ctx);
+    registerVenueMediaRoutes(router, ctx);
     registerTelegramBotPage(server, ctx);
     registerVenuePages(server, ctx);
     server.setBeforeEach([&ctx] { settleBookings(ctx); });

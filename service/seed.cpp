@@ -6,7 +6,9 @@
 #include "clock.h"
 #include "context.h"
 #include "storage.h"
+#include "venue_media.h"
 
+#include <QFile>
 #include <QBuffer>
 #include <QImage>
 #include <QImageWriter>
@@ -893,6 +895,15 @@ void seedDemo(ServiceContext& ctx) {
              QStringLiteral("Bron · Bahor choyxonasi"), 22500);
     s.wallet(malika, QStringLiteral("v-navruz"), QStringLiteral("booking_deposit"), -4,
              QStringLiteral("Zaklad · Navro‘z"), 80000);
+
+    // Zomin resort shows a short clip that the build generated with GStreamer
+    // (three seconds of a test pattern); without the tools it has no video.
+#ifdef SADORIK_SEED_CLIP
+    QFile clip(QStringLiteral(SADORIK_SEED_CLIP));
+    if (clip.open(QIODevice::ReadOnly)) {
+        seedVenueVideo(ctx, QStringLiteral("v-zomin"), clip.readAll());
+    }
+#endif
 }
 
 void seedGeneratedBookings(ServiceContext& ctx, int count) {

@@ -433,7 +433,8 @@ QCoro::Task<RawAnswer> sendRaw(QNetworkAccessManager* network, ServiceRequest re
     PendingExchange exchange(request.bodyLimit);
     const QByteArray method = request.method.toLatin1();
     QNetworkReply* reply =
-        request.body
+        request.encodedBody ? network->sendCustomRequest(http, method, *request.encodedBody)
+        : request.body
             ? network->sendCustomRequest(http, method, encodeBody(*request.body, request.bodyOrder))
             : network->sendCustomRequest(http, method);
     ReplyRelease release{reply};

@@ -121,6 +121,9 @@ struct ServiceRequest {
     QString method = QStringLiteral("GET");
     std::optional<QJsonObject> body;
     QStringList bodyOrder; // see encodeBody
+    // A body already written as JSON (a large one built off the UI thread);
+    // sent instead of `body` when set.
+    std::optional<QByteArray> encodedBody;
     // Sent as "Authorization: Bearer <token>" when not empty.
     QString token;
     // The value of "X-Sadorik-Owner-Type".

@@ -71,6 +71,18 @@ QCoro::Task<QJsonObject> OwnerMobile::call(QString path, std::optional<QJsonObje
     co_return co_await api::send(network(), std::move(request));
 }
 
+QCoro::Task<QJsonObject> OwnerMobile::callEncoded(QString path, QByteArray body, QString method,
+                                                  std::chrono::milliseconds timeout) {
+    api::ServiceRequest request;
+    request.url = api::requestUrl(api::serviceBaseAddress(), path);
+    request.method = std::move(method);
+    request.encodedBody = std::move(body);
+    request.token = m_token;
+    request.scope = apiScope();
+    request.timeout = timeout;
+    co_return co_await api::send(network(), std::move(request));
+}
+
 QCoro::Task<api::RawAnswer> OwnerMobile::callRaw(QString path) {
     api::ServiceRequest request;
     request.url = api::requestUrl(api::serviceBaseAddress(), path);

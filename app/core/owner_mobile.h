@@ -254,6 +254,11 @@ public:
                                   std::chrono::milliseconds timeout = kCallTimeout,
                                   QStringList bodyOrder = {});
 
+    // `call` with a body already written as JSON (a large body built off the
+    // UI thread); the bytes are shared with the request, not copied.
+    QCoro::Task<QJsonObject> callEncoded(QString path, QByteArray body, QString method,
+                                         std::chrono::milliseconds timeout = kCallTimeout);
+
     // `call` without judging the answer: its status and bytes, for a caller
     // that reads a large answer off the UI thread (readDashboardAnswer).
     QCoro::Task<api::RawAnswer> callRaw(QString path);

@@ -18,6 +18,8 @@ struct Platform {
     // Picks one image file over `parent`; "" when nothing was chosen. Unset:
     // the platform's own file chooser.
     std::function<QString(QWidget* parent)> chooseImage;
+    // Picks one video file over `parent`, the same way.
+    std::function<QString(QWidget* parent)> chooseVideo;
 };
 
 // Registers the real handlers. A handler that fails to register is reported on

@@ -49,6 +49,9 @@ constexpr OwnerPhrase texts[] = {
     {u"Bugun bo‘sh", u"Свободно сегодня"},
     {u"PNG faylga saqlash…", u"Сохранить в файл PNG…"},
     {u"Faylni saqlab bo‘lmadi.", u"Не удалось сохранить файл."},
+    // The media tab: the video file chooser's title and the player's seek bar.
+    {u"Video tanlash", u"Выбор видео"},
+    {u"Video o‘rni", u"Позиция видео"},
 };
 // clang-format on
 

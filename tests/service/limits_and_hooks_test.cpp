@@ -55,8 +55,8 @@ private Q_SLOTS:
     void oversizedAndUnmeasuredBodiesAreRefused_data() {
         QTest::addColumn<QByteArray>("length");
         QTest::addColumn<QByteArray>("status");
-        QTest::newRow("over 32 MiB")
-            << QByteArray("Content-Length: 33554433\r\n") << QByteArray("413");
+        QTest::newRow("over 48 MiB")
+            << QByteArray("Content-Length: 50331649\r\n") << QByteArray("413");
         QTest::newRow("no length")
             << QByteArray("Transfer-Encoding: chunked\r\n") << QByteArray("411");
     }
