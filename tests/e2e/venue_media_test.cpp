@@ -4,6 +4,7 @@
 // uploaded, downloaded and played inside the program; and no "sadorik-video-"
 // folder left behind when the venue is left, the session ends or the program
 // closes. Runs under a Secret Service (scripts/test).
+#include "catalog/ui/owner_catalog_page.h"
 #include "core/api.h"
 #include "core/records.h"
 #include "venue/ui/management_venue_tabs_view.h"
@@ -86,13 +87,15 @@ class VenueMediaEndToEndTest : public QObject {
         }
         connect(&m_app->root(), &OwnerMobile::notice, this,
                 [this](const QString& text) { m_notices.append(text); });
-        VenueTabParts parts;
-        parts.mediaEditor = venueMediaEditor();
-        // A child of the program's window: it goes when the program closes.
-        m_tabs = new ManagementVenueTabs(m_app->root(), kVenue, parts, &m_app->view());
-        m_tabs->setWindowFlags(Qt::Window);
-        m_tabs->resize(1000, 1000);
-        m_tabs->show();
+        // The resort's tabs as the section "venues" shows them.
+        if (!m_app->openSection(QStringLiteral("venues"))) {
+            return nullptr;
+        }
+        auto* page = m_app->page<OwnerCatalogPage>();
+        m_tabs = page ? qobject_cast<ManagementVenueTabs*>(page->block(kVenue)) : nullptr;
+        if (!m_tabs) {
+            return nullptr;
+        }
         const int media = tabIndex(*m_tabs, QStringLiteral("Media"));
         if (media < 0) {
             return nullptr;

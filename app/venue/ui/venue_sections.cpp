@@ -6,6 +6,7 @@
 #include "core/owner_mobile.h"
 #include "core/records.h"
 #include "shell/section_registry.h"
+#include "venue/ui/venue_media_view.h"
 #include "venue/ui/venue_thumbnail.h"
 
 #include <QJsonArray>
@@ -27,6 +28,7 @@ VenueTabParts venueTabParts(OwnerMobile& root) {
     parts.thumbnail = [owner](const QUrl& address, QWidget* parent) -> QWidget* {
         return new VenueThumbnail(*owner, address, parent);
     };
+    parts.mediaEditor = venueMediaEditor();
     parts.stayServices.lines = &stayServiceLines;
     parts.stayServices.parse = [](const QString& text) {
         QJsonArray services;
