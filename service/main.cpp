@@ -183,7 +183,7 @@ int main(int argc, char* argv[]) {
     registerStaffRoutes(router, ctx);
     registerCatalogRoutes(router, server, ctx);
     registerVenueRoutes(router, ctx);
-    registerVenueMediaRoutes(router, ctx);
+    registerVenueMediaRoutes(router, server, ctx);
     registerTelegramBotPage(server, ctx);
     registerVenuePages(server, ctx);
     server.setBeforeEach([&ctx] { settleBookings(ctx); });

@@ -100,9 +100,12 @@ void publish(ServiceContext& ctx, const QString& venueId, const QStringList& pho
         }
         details.insert(QStringLiteral("galleryUrls"), gallery);
     }
-    if (hasVideo) {
-        details.insert(QStringLiteral("videoUrl"), QStringLiteral("/api/owner/venues/") + venueId +
-                                                       QStringLiteral("/clip.mp4"));
+    const std::optional<QString> revision = mediaRow(ctx, venueId).revision;
+    if (hasVideo && revision) {
+        // The public address of this revision's clip: what a guest's page or a
+        // browser opens, without a session, and a new one after every save.
+        details.insert(QStringLiteral("videoUrl"),
+                       QStringLiteral("/media/video/") + *revision + QStringLiteral(".mp4"));
     } else {
         details.remove(QStringLiteral("videoUrl"));
     }
@@ -327,7 +330,7 @@ void seedVenueVideo(ServiceContext& ctx, const QString& venueId, const QByteArra
     publish(ctx, venueId, row.photoIds, true);
 }
 
-void registerVenueMediaRoutes(Router& router, ServiceContext& ctx) {
+void registerVenueMediaRoutes(Router& router, DemoHttpServer& server, ServiceContext& ctx) {
     using M = QHttpServerRequest::Method;
     ServiceContext* c = &ctx;
     router.add(M::Get, QStringLiteral("venues/{}/photos"),
@@ -336,4 +339,22 @@ void registerVenueMediaRoutes(Router& router, ServiceContext& ctx) {
                [c](const ApiRequest& r, const QStringList& a) { return saveMedia(*c, r, a[0]); });
     router.add(M::Get, QStringLiteral("venues/{}/clip.mp4"),
                [c](const ApiRequest& r, const QStringList& a) { return clip(*c, r, a[0]); });
+    // The published clips, as a file server would serve them.
+    server.addPage(QStringLiteral("/media/video/"), [c](const QHttpServerRequest&,
+                                                        const QString& rest) {
+        static const QRegularExpression pattern(QStringLiteral("^([0-9a-f]+)\\.mp4$"));
+        const auto match = pattern.match(rest);
+        if (match.hasMatch()) {
+            ensureTable(*c);
+            const QByteArray data =
+                c->db
+                    .scalar(QStringLiteral("SELECT video FROM venue_media WHERE revision = ?"),
+                            {match.captured(1)})
+                    .toByteArray();
+            if (!data.isEmpty()) {
+                return PageResponse{200, "video/mp4", data};
+            }
+        }
+        return PageResponse{404, "text/plain; charset=utf-8", "Not found"};
+    });
 }

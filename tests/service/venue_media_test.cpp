@@ -158,7 +158,14 @@ private slots:
         const QString photoUrl = venue.value("photoUrl").toString();
         QVERIFY(photoUrl.startsWith("/media/"));
         QCOMPARE(venue.value("galleryUrls").toArray().size(), 1);
-        QCOMPARE(venue.value("videoUrl").toString(), QString("/api/owner/venues/v-zomin/clip.mp4"));
+        // The published clip needs no session: a browser opens it.
+        const QString videoUrl = venue.value("videoUrl").toString();
+        QVERIFY2(videoUrl.startsWith("/media/video/"), qPrintable(videoUrl));
+        QUrl published = service.url();
+        published.setPath(videoUrl);
+        const auto publishedReply = service.request("GET", published);
+        QCOMPARE(publishedReply.status, 200);
+        QCOMPARE(publishedReply.raw, service.call("GET", "venues/v-zomin/clip.mp4", {}, owner).raw);
         QUrl address = service.url();
         address.setPath(photoUrl);
         QCOMPARE(service.request("GET", address).raw, QByteArray::fromBase64(b.toLatin1()));
@@ -169,6 +176,12 @@ private slots:
         QCOMPARE(reply.status, 200);
         QCOMPARE(media().value("videoSeconds").toDouble(), 12.5);
         QCOMPARE(service.call("GET", "venues/v-zomin/clip.mp4", {}, owner).raw, clip);
+        // The new clip has a new public address; the old one is gone.
+        QCOMPARE(service.request("GET", published).status, 404);
+        published.setPath(findVenue(service.call("GET", "dashboard", {}, owner).body, "v-zomin")
+                              .value("videoUrl")
+                              .toString());
+        QCOMPARE(service.request("GET", published).raw, clip);
 
         // The video removed, the photos kept; then the photos emptied.
         reply = save({{"expectedMediaRevision", revision()}, {"video", ""}});
