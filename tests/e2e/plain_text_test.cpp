@@ -100,7 +100,14 @@ class PlainTextTest : public QObject {
     int m_labels = 0;
     int m_tooltips = 0;
     int m_cells = 0;
+    int m_cellTips = 0;
     int m_dialogs = 0;
+
+    // The service's markup, as it came or escaped.
+    static bool carriesMarkup(const QString& text) {
+        return text.contains(QLatin1String("<b>x</b>")) ||
+               text.contains(QLatin1String("&lt;b&gt;x&lt;/b&gt;"));
+    }
 
     bool rendersMarkup(const QString& text) const {
         return text.contains(QLatin1String("<b>x</b>")) && Qt::mightBeRichText(text);
@@ -123,7 +130,7 @@ class PlainTextTest : public QObject {
                     }
                 }
             }
-            if (w->toolTip().contains(QLatin1String("<b>x</b>"))) {
+            if (carriesMarkup(w->toolTip())) {
                 ++m_tooltips;
                 if (rendersMarkup(w->toolTip())) {
                     m_faults.append(where + QStringLiteral(": tooltip of ") + describe(w));
@@ -137,6 +144,9 @@ class PlainTextTest : public QObject {
                         const QModelIndex index = model->index(r, c);
                         ++m_cells;
                         const QString tip = index.data(Qt::ToolTipRole).toString();
+                        if (carriesMarkup(tip)) {
+                            ++m_cellTips;
+                        }
                         if (rendersMarkup(tip)) {
                             m_faults.append(where + QStringLiteral(": cell tooltip of ") +
                                             describe(view));
@@ -254,11 +264,13 @@ private Q_SLOTS:
             (void)waitForOutcome(std::move(owning));
         }
         QTest::qWait(100);
-        qInfo("plain text: %d section pages, %d dialogs; %d labels, %d tooltips with service "
-              "text, %d table cells read",
-              pages, m_dialogs, m_labels, m_tooltips, m_cells);
+        qInfo("plain text: %d section pages, %d dialogs; %d labels and %d tooltips with service "
+              "text, %d table cells read, %d of them with service text in the tooltip",
+              pages, m_dialogs, m_labels, m_tooltips, m_cells, m_cellTips);
         QVERIFY2(m_faults.isEmpty(), qPrintable(m_faults.join(QLatin1Char('\n'))));
         QVERIFY(m_labels > 50);
+        QVERIFY(m_tooltips > 0);
+        QVERIFY(m_cellTips > 0);
         QVERIFY(m_dialogs >= 6);
         QVERIFY(pages >= 6 * 8);
         // Nothing went for the image.
