@@ -85,10 +85,9 @@ private Q_SLOTS:
         const QByteArray elsewhere =
             "http://localhost:" + QByteArray::number(m_elsewhere.port()) + "/api/owner/staff";
 
-        QTest::newRow("body cut mid-way")
-            << reply(200, "{\"login\":\"olim.q\",\"temporaryPas",
-                     Ending::Complete, {{"Content-Length", "400"}})
-            << generic;
+        QTest::newRow("body cut mid-way") << reply(200, "{\"login\":\"olim.q\",\"temporaryPas",
+                                                   Ending::Complete, {{"Content-Length", "400"}})
+                                          << generic;
         QTest::newRow("body that never ends")
             << reply(200, "{\"login\":\"olim.q\",\"pad\":\"", Ending::Drip) << generic;
         QTest::newRow("headers and then silence")
@@ -159,7 +158,8 @@ private Q_SLOTS:
             QLineEdit* edit = driver::lineEdit(form, kFields[i]);
             QVERIFY(edit != nullptr);
             // The phone shows its digits grouped.
-            QVERIFY2(edit->text().remove(QLatin1Char(' ')) == QString(kTyped[i]).remove(QLatin1Char(' ')),
+            QVERIFY2(edit->text().remove(QLatin1Char(' ')) ==
+                         QString(kTyped[i]).remove(QLatin1Char(' ')),
                      qPrintable(edit->text()));
         }
         QCOMPARE(root.token(), QStringLiteral("token-of-this-session"));

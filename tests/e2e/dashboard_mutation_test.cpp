@@ -134,7 +134,6 @@ public:
     }
 
 private:
-
 private Q_SLOTS:
     void initTestCase() {
         m_app = std::make_unique<AppHarness>();
@@ -269,7 +268,8 @@ private Q_SLOTS:
                 }
                 QCoreApplication::processEvents();
                 if (freshBuild && v == turn % values.size()) {
-                    m_built += forEachSectionPage(root, m_app->workspace(), *workspacePage, host, {});
+                    m_built +=
+                        forEachSectionPage(root, m_app->workspace(), *workspacePage, host, {});
                 }
             }
         }

@@ -131,7 +131,8 @@ class DraftsSurviveTest : public QObject {
             bookings[0] = first;
         }
         changed.insert(QStringLiteral("bookings"), bookings);
-        changed.insert(QStringLiteral("revision"), value(m_seeded, QStringLiteral("revision")) + "9");
+        changed.insert(QStringLiteral("revision"),
+                       value(m_seeded, QStringLiteral("revision")) + "9");
         return changed;
     }
 
@@ -215,7 +216,9 @@ class DraftsSurviveTest : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QVERIFY(m_server.listen());
-        m_server.setReply({422, "Unprocessable", {{"Content-Type", "application/json"}},
+        m_server.setReply({422,
+                           "Unprocessable",
+                           {{"Content-Type", "application/json"}},
                            QJsonDocument(QJsonObject{{"error", kRefused}}).toJson()});
         m_app = std::make_unique<AppHarness>();
         QVERIFY2(m_app->startService(), qPrintable(m_app->demo().errorText()));
@@ -256,8 +259,9 @@ private Q_SLOTS:
         const QJsonObject venue = root.venues().value(0);
         const QJsonObject room = records(venue.value(QStringLiteral("rooms"))).value(0);
         const QDateTime start = root.now().addDays(3);
-        QCoro::Task<bool> running = openOwnerBookingDialog(
-            root, venue, value(room, QStringLiteral("id")), start, start.addSecs(7200), root.scope());
+        QCoro::Task<bool> running =
+            openOwnerBookingDialog(root, venue, value(room, QStringLiteral("id")), start,
+                                   start.addSecs(7200), root.scope());
         check(dialog(QStringLiteral("owner booking"), QStringLiteral("Bronlash"),
                      QStringLiteral("firstName"), QStringLiteral("Dilnoza")));
         closeDialogs();
@@ -351,7 +355,8 @@ private Q_SLOTS:
         for (int i = 0; i < tabs.tabBar()->count() && tabs.page(VenueTab::Hours) == nullptr; ++i) {
             tabs.choose(i);
         }
-        const QPointer<VenueHoursTab> hours(qobject_cast<VenueHoursTab*>(tabs.page(VenueTab::Hours)));
+        const QPointer<VenueHoursTab> hours(
+            qobject_cast<VenueHoursTab*>(tabs.page(VenueTab::Hours)));
         QVERIFY(hours != nullptr);
         ++m_surfaces;
         const auto combo = [hours]() -> QComboBox* {

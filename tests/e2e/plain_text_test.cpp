@@ -33,19 +33,35 @@ namespace {
 // reads, not a text it shows as it came.
 bool isCodeKey(const QString& key) {
     static const QStringList codes{
-        QStringLiteral("managementType"), QStringLiteral("type"),      QStringLiteral("status"),
-        QStringLiteral("actorType"),      QStringLiteral("kind"),      QStringLiteral("unit"),
-        QStringLiteral("role"),           QStringLiteral("revision"),  QStringLiteral("venueRevision"),
-        QStringLiteral("bookingPolicy"),  QStringLiteral("source"),    QStringLiteral("permissions"),
-        QStringLiteral("publicId"),       QStringLiteral("login"),     QStringLiteral("phone"),
-        QStringLiteral("currency"),       QStringLiteral("photo"),     QStringLiteral("video"),
-        QStringLiteral("url"),            QStringLiteral("link"),      QStringLiteral("initiator"),
-        QStringLiteral("paymentStatus"),  QStringLiteral("channel"),   QStringLiteral("direction"),
+        QStringLiteral("managementType"),
+        QStringLiteral("type"),
+        QStringLiteral("status"),
+        QStringLiteral("actorType"),
+        QStringLiteral("kind"),
+        QStringLiteral("unit"),
+        QStringLiteral("role"),
+        QStringLiteral("revision"),
+        QStringLiteral("venueRevision"),
+        QStringLiteral("bookingPolicy"),
+        QStringLiteral("source"),
+        QStringLiteral("permissions"),
+        QStringLiteral("publicId"),
+        QStringLiteral("login"),
+        QStringLiteral("phone"),
+        QStringLiteral("currency"),
+        QStringLiteral("photo"),
+        QStringLiteral("video"),
+        QStringLiteral("url"),
+        QStringLiteral("link"),
+        QStringLiteral("initiator"),
+        QStringLiteral("paymentStatus"),
+        QStringLiteral("channel"),
+        QStringLiteral("direction"),
     };
     return codes.contains(key) || key == QLatin1String("id") || key.endsWith(QLatin1String("Id")) ||
            key.endsWith(QLatin1String("Ids")) || key.endsWith(QLatin1String("At")) ||
-           key.endsWith(QLatin1String("Url")) || key.contains(QLatin1String("date"),
-                                                               Qt::CaseInsensitive) ||
+           key.endsWith(QLatin1String("Url")) ||
+           key.contains(QLatin1String("date"), Qt::CaseInsensitive) ||
            key.contains(QLatin1String("time"), Qt::CaseInsensitive);
 }
 
@@ -80,8 +96,7 @@ QString describe(const QObject* object) {
     QStringList chain;
     for (const QObject* o = object; o != nullptr && chain.size() < 6; o = o->parent()) {
         chain.prepend(QString::fromLatin1(o->metaObject()->className()) +
-                      (o->objectName().isEmpty() ? QString()
-                                                 : QLatin1Char('#') + o->objectName()));
+                      (o->objectName().isEmpty() ? QString() : QLatin1Char('#') + o->objectName()));
     }
     return chain.join(QLatin1Char('/'));
 }
@@ -255,9 +270,9 @@ private Q_SLOTS:
             const QJsonObject venue = root.venues().value(0);
             const QJsonObject room = records(venue.value(QStringLiteral("rooms"))).value(0);
             const QDateTime start = root.now().addDays(2);
-            QCoro::Task<bool> owning = openOwnerBookingDialog(
-                root, venue, value(room, QStringLiteral("id")), start, start.addSecs(7200),
-                root.scope());
+            QCoro::Task<bool> owning =
+                openOwnerBookingDialog(root, venue, value(room, QStringLiteral("id")), start,
+                                       start.addSecs(7200), root.scope());
             (void)QTest::qWaitFor([] { return driver::shownForm() != nullptr; }, 3000);
             walkShownDialogs(type + QStringLiteral(" owner booking"));
             closeDialogs();

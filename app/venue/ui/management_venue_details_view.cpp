@@ -13,12 +13,12 @@
 #include "venue/ui/venue_chips.h"
 #include "venue/ui/venue_qr_stand.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
-#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
