@@ -4,6 +4,8 @@
 #include "core/owner_sign_in.h"
 #include "core/platform.h"
 
+#include <algorithm>
+
 #include <QNetworkAccessManager>
 #include <QPointer>
 
@@ -56,6 +58,22 @@ QNetworkAccessManager* OwnerMobile::network() {
     return m_network;
 }
 
+namespace {
+
+// SADORIK_CALL_TIMEOUT_MS, when set to a positive number of milliseconds,
+// bounds every request below what its caller asks: a test that scripts an
+// answer that never ends sets it, so that it need not wait 35 seconds.
+std::chrono::milliseconds boundedTimeout(std::chrono::milliseconds asked) {
+    bool ok = false;
+    const qint64 limit = qEnvironmentVariable("SADORIK_CALL_TIMEOUT_MS").toLongLong(&ok);
+    if (!ok || limit <= 0) {
+        return asked;
+    }
+    return std::min(asked, std::chrono::milliseconds(limit));
+}
+
+} // namespace
+
 QCoro::Task<QJsonObject> OwnerMobile::call(QString path, std::optional<QJsonObject> body,
                                            QString method, std::chrono::milliseconds timeout,
                                            QStringList bodyOrder) {
@@ -66,7 +84,7 @@ QCoro::Task<QJsonObject> OwnerMobile::call(QString path, std::optional<QJsonObje
     request.bodyOrder = std::move(bodyOrder);
     request.token = m_token;
     request.scope = apiScope();
-    request.timeout = timeout;
+    request.timeout = boundedTimeout(timeout);
     // `this` is not used after the request has left.
     co_return co_await api::send(network(), std::move(request));
 }
@@ -88,6 +106,7 @@ QCoro::Task<api::RawAnswer> OwnerMobile::callRaw(QString path) {
     request.url = api::requestUrl(api::serviceBaseAddress(), path);
     request.token = m_token;
     request.scope = apiScope();
+    request.timeout = boundedTimeout(request.timeout);
     co_return co_await api::sendRaw(network(), std::move(request));
 }
 

@@ -3,6 +3,7 @@
 #include "core/api.h"
 #include "core/formatting.h"
 #include "core/owner_mobile.h"
+#include "core/plain_text.h"
 #include "core/records.h"
 #include "core/request_index.h"
 
@@ -461,8 +462,9 @@ QVariant FinanceJournalModel::data(const QModelIndex& index, int role) const {
     }
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return m_cells.at(index.row()).value(index.column());
+    case Qt::ToolTipRole:
+        return plainToolTip(m_cells.at(index.row()).value(index.column()));
     case Qt::TextAlignmentRole:
         return m_columns.at(index.column()).numeric
                    ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))

@@ -1,5 +1,6 @@
 #include "staff/personnel_table_model.h"
 
+#include "core/plain_text.h"
 #include "core/records.h"
 
 PersonnelTableModel::PersonnelTableModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -76,9 +77,10 @@ QVariant PersonnelTableModel::data(const QModelIndex& index, int role) const {
     const QString text = row.cells.value(index.column());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
     case Qt::AccessibleTextRole:
         return text;
+    case Qt::ToolTipRole:
+        return plainToolTip(text);
     case Qt::ForegroundRole:
         if (!m_audit && index.column() == NameColumn && m_link.isValid()) {
             return m_link;

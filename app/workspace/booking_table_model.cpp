@@ -1,6 +1,7 @@
 #include "workspace/booking_table_model.h"
 
 #include "core/formatting.h"
+#include "core/plain_text.h"
 #include "core/records.h"
 
 #include <algorithm>
@@ -123,8 +124,9 @@ QVariant BookingTableModel::data(const QModelIndex& index, int role) const {
     const bool selected = m_selected && *m_selected == id;
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
         return cellText(booking, index.column(), m_look);
+    case Qt::ToolTipRole:
+        return plainToolTip(cellText(booking, index.column(), m_look));
     case Qt::TextAlignmentRole:
         return index.column() == Guests ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter))
                                         : QVariant(int(Qt::AlignLeft | Qt::AlignVCenter));

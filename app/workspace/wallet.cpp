@@ -1,6 +1,7 @@
 #include "workspace/wallet.h"
 
 #include "core/formatting.h"
+#include "core/plain_text.h"
 #include "core/records.h"
 
 QString walletActionLabel(const QString& action) {
@@ -72,6 +73,8 @@ QVariant WalletHistoryModel::data(const QModelIndex& index, int role) const {
         return index.column() == Movement ? row.title + QLatin1Char('\n') + row.subtitle
                                           : row.trailing;
     case Qt::ToolTipRole:
+        return plainToolTip(row.title + QStringLiteral(" · ") + row.subtitle +
+                            QStringLiteral(" · ") + row.trailing);
     case Qt::AccessibleTextRole:
         return row.title + QStringLiteral(" · ") + row.subtitle + QStringLiteral(" · ") +
                row.trailing;

@@ -7,6 +7,10 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <sys/socket.h>
+#endif
+
 int RawHttpServer::Request::headerIndex(const QByteArray& name) const {
     for (int i = 0; i < headers.size(); ++i) {
         if (headers[i].first.compare(name, Qt::CaseInsensitive) == 0) {
@@ -93,8 +97,17 @@ void RawHttpServer::readFrom(QTcpSocket* socket) {
 }
 
 void RawHttpServer::answer(QTcpSocket* socket) {
-    const Reply reply = m_reply;
+    const Reply reply = m_queued.isEmpty() ? m_reply : m_queued.takeFirst();
     if (reply.ending == Ending::Silent) {
+        return;
+    }
+    if (reply.ending == Ending::Reset) {
+#ifdef Q_OS_UNIX
+        // Linger on with no time: closing sends RST instead of FIN.
+        const linger now{1, 0};
+        ::setsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_LINGER, &now, sizeof now);
+#endif
+        socket->abort();
         return;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
@@ -134,6 +147,7 @@ void RawHttpServer::answer(QTcpSocket* socket) {
         break;
     }
     case Ending::Silent:
+    case Ending::Reset:
         break;
     }
 }

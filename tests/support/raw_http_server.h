@@ -47,6 +47,8 @@ public:
         // Status line and headers, then one byte of `body` after another, one
         // per turn of the drip timer, for as long as the client stays.
         Drip,
+        // Reads the request and resets the connection (RST) without a byte.
+        Reset,
     };
 
     struct Reply {
@@ -67,6 +69,8 @@ public:
 
     // The reply to every request from now on.
     void setReply(const Reply& reply) { m_reply = reply; }
+    // Replies for the next requests, first in first out, before setReply's.
+    void queueReply(const Reply& reply) { m_queued.append(reply); }
 
     const QList<Request>& requests() const { return m_requests; }
     // Connections accepted so far.
@@ -82,6 +86,7 @@ private:
 
     QTcpServer m_server;
     Reply m_reply;
+    QList<Reply> m_queued;
     QList<Request> m_requests;
     int m_connections = 0;
 };

@@ -1,6 +1,7 @@
 #include "calendar/ui/calendar_dialogs.h"
 
 #include "core/owner_mobile.h"
+#include "core/plain_text.h"
 #include "core/records.h"
 #include "core/ui/owner_form.h"
 #include "shell/owner_workspace.h"
@@ -105,7 +106,7 @@ void BookingTileList::setTiles(const QList<Tile>& tiles) {
         item->setData(tiles[i].subtitle, SubtitleRole);
         item->setData(tiles[i].title + QStringLiteral("\n") + tiles[i].subtitle,
                       Qt::AccessibleTextRole);
-        item->setToolTip(tiles[i].title + QStringLiteral("\n") + tiles[i].subtitle);
+        item->setToolTip(plainToolTip(tiles[i].title + QStringLiteral("\n") + tiles[i].subtitle));
         m_model->appendRow(item);
         if (!current.isEmpty() && tiles[i].key == current) {
             keep = i;

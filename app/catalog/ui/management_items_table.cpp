@@ -569,10 +569,17 @@ void ManagementItemsTable::refresh() {
     m_view->setVisible(!empty);
     m_view->setEditTriggers(busy || !editable ? QAbstractItemView::NoEditTriggers
                                               : QAbstractItemView::AllEditTriggers);
-    // An open input is disabled while a request runs; what was typed is in the draft.
+    // An open input takes no typing while a request runs; what was typed is in
+    // the draft. A text input is made read-only rather than disabled: disabled,
+    // it would lose the focus and close, and the user would have to find the
+    // cell and the caret again after a failed save.
     for (QWidget* editor :
          m_view->viewport()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        editor->setEnabled(!busy);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->setReadOnly(busy);
+        } else {
+            editor->setEnabled(!busy);
+        }
     }
 
     QHeaderView* header = m_view->horizontalHeader();

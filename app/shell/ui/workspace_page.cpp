@@ -3,6 +3,7 @@
 #include "core/interface_size.h"
 #include "core/management_theme.h"
 #include "core/owner_mobile.h"
+#include "core/plain_text.h"
 #include "core/ui/language_menu.h"
 #include "core/ui/material_icons.h"
 #include "core/ui/workspace_blocks.h"
@@ -296,13 +297,13 @@ void WorkspacePage::refreshAppBar() {
     const QColor ink = theme.appBarForeground;
     const WorkspaceAppBar bar = m_workspace.appBar();
     setElidedText(m_title, bar.title);
-    m_title->setToolTip(bar.tooltip);
+    m_title->setToolTip(plainToolTip(bar.tooltip));
     m_title->setAccessibleName(bar.tooltip);
     for (int i = 0; i < m_titleLines.size(); ++i) {
         QLabel* line = m_titleLines[i];
         const bool shown = i < bar.lines.size();
         setElidedText(line, shown ? bar.lines[i] : QString());
-        line->setToolTip(bar.tooltip);
+        line->setToolTip(plainToolTip(bar.tooltip));
         line->setVisible(shown);
     }
     const int height = OwnerWorkspace::appBarHeight(static_cast<int>(bar.lines.size()),

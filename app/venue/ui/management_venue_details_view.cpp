@@ -13,6 +13,7 @@
 #include "venue/ui/venue_chips.h"
 #include "venue/ui/venue_qr_stand.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QFrame>
@@ -444,9 +445,17 @@ QCoro::Task<> ManagementVenueDetails::save() {
     }
     QPointer<ManagementVenueDetails> self(this);
     OwnerMobile& root = m_root;
+    // The inputs are disabled while saving; the one the user was in gets the
+    // focus back (with its caret) when the save fails.
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    if (focused && !isAncestorOf(focused)) {
+        focused = nullptr;
+    }
     m_saving = true;
     m_error.clear();
     refresh();
+    // Where the disabling sent the focus; it goes back only from there.
+    const QPointer<QWidget> movedTo = QApplication::focusWidget();
     std::exception_ptr failure;
     bool sent = false;
     try {
@@ -467,6 +476,11 @@ QCoro::Task<> ManagementVenueDetails::save() {
         m_error = failureMessage(failure, api::genericActionFailure());
         m_saving = false;
         refresh();
+        const QWidget* now = QApplication::focusWidget();
+        if (focused && focused->isEnabled() &&
+            (now == nullptr || now == movedTo || isAncestorOf(now))) {
+            focused->setFocus(Qt::OtherFocusReason);
+        }
         co_return;
     }
     m_form.markSaved();

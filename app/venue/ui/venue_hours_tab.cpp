@@ -5,6 +5,7 @@
 #include "core/owner_mobile.h"
 #include "core/ui/workspace_blocks.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QLabel>
@@ -59,8 +60,51 @@ void VenueHoursTab::change(const std::function<void(VenueHours&)>& edit) {
     QMetaObject::invokeMethod(this, &VenueHoursTab::refresh, Qt::QueuedConnection);
 }
 
+namespace {
+
+// The name of the input under `content` that has the focus: its own object
+// name or that of its nearest named ancestor; "" when the focus is elsewhere.
+QString focusedName(const QWidget* content) {
+    for (const QWidget* w = QApplication::focusWidget(); w != nullptr && w != content;
+         w = w->parentWidget()) {
+        if (!content->isAncestorOf(w)) {
+            return {};
+        }
+        if (!w->objectName().isEmpty()) {
+            return w->objectName();
+        }
+    }
+    return {};
+}
+
+// Gives the focus back to the input named `name` under `content` (or the
+// first input inside it that takes the focus).
+void refocus(QWidget* content, const QString& name) {
+    // Shown now: a widget that is not shown yet cannot take the focus.
+    content->show();
+    QWidget* again = content->findChild<QWidget*>(name);
+    if (again == nullptr) {
+        return;
+    }
+    QWidget* target = again;
+    if (target->focusPolicy() == Qt::NoFocus) {
+        for (QWidget* inner : again->findChildren<QWidget*>()) {
+            if (inner->focusPolicy() != Qt::NoFocus) {
+                target = inner;
+                break;
+            }
+        }
+    }
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+} // namespace
+
 void VenueHoursTab::refresh() {
+    // The content is built anew; the input the user is in keeps the focus.
+    QString focused;
     if (m_content) {
+        focused = focusedName(m_content);
         m_content->hide();
         m_content->deleteLater();
     }
@@ -156,6 +200,9 @@ void VenueHoursTab::refresh() {
         column->addWidget(save, 0, Qt::AlignLeft);
     }
     m_layout->addWidget(m_content);
+    if (!focused.isEmpty()) {
+        refocus(m_content, focused);
+    }
 }
 
 QCoro::Task<> VenueHoursTab::save() {
@@ -163,9 +210,14 @@ QCoro::Task<> VenueHoursTab::save() {
         co_return;
     }
     QPointer<VenueHoursTab> self(this);
+    // The inputs are disabled while saving; the one the user was in gets the
+    // focus back when the save fails.
+    const QString focused = m_content ? focusedName(m_content) : QString();
     m_saving = true;
     m_error.clear();
     refresh();
+    // Where the disabling sent the focus; it goes back only from there.
+    const QPointer<QWidget> movedTo = QApplication::focusWidget();
     OwnerMobile& root = m_root;
     const QString path = venuePath(m_venue);
     const QJsonObject body{{QStringLiteral("hours"), m_hours.body()}};
@@ -183,6 +235,10 @@ QCoro::Task<> VenueHoursTab::save() {
         m_error = mediaError(failure);
         m_saving = false;
         refresh();
+        const QWidget* now = QApplication::focusWidget();
+        if (!focused.isEmpty() && (now == nullptr || now == movedTo || isAncestorOf(now))) {
+            refocus(m_content, focused);
+        }
         co_return;
     }
     m_dirty = false;
