@@ -1,5 +1,6 @@
 #include "calendar/ui/calendar_sections.h"
 
+#include "calendar/calendar_bookings.h"
 #include "calendar/ui/all_venues_calendar_page.h"
 #include "calendar/ui/front_desk_page.h"
 #include "calendar/ui/management_resort_operations_page.h"
@@ -11,6 +12,8 @@
 using namespace section_rules;
 
 void registerCalendarSections(SectionRegistry& registry) {
+    // The calendars' bookings are read with each dashboard, off the UI thread.
+    registerCalendarBookings(registry);
     registry.add({
         .key = QStringLiteral("dashboard"),
         .icon = QStringLiteral("dashboard"),
