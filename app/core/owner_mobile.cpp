@@ -11,6 +11,7 @@ OwnerMobile::OwnerMobile(Platform& platform, QObject* parent)
     : QObject(parent), m_platform(platform), m_signIn(std::make_unique<OwnerSignIn>(*this)) {
     m_lastRefresh = now();
     m_lastTouch = m_lastRefresh;
+    addCorePreparers();
 }
 
 OwnerMobile::~OwnerMobile() {

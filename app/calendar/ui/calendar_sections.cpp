@@ -8,12 +8,14 @@
 #include "core/owner_mobile.h"
 #include "shell/section_registry.h"
 #include "shell/ui/workspace_page.h"
+#include "workspace/front_desk.h"
 
 using namespace section_rules;
 
 void registerCalendarSections(SectionRegistry& registry) {
     // The calendars' bookings are read with each dashboard, off the UI thread.
     registerCalendarBookings(registry);
+    registerFrontDesk(registry);
     registry.add({
         .key = QStringLiteral("dashboard"),
         .icon = QStringLiteral("dashboard"),
