@@ -87,14 +87,64 @@ QSet<QString> channelConflicts(const QList<BookingRow>& rows) {
     return out;
 }
 
+// A booking as last sent, kept by id so that a dashboard rebuilt after a
+// write reads and writes again only the bookings that changed.
+struct CachedBooking {
+    QString stored;    // the row as stored (every column): equal means unchanged
+    BookingRow row;
+    QByteArray record; // the compact JSON text sent, with what it was made of:
+    bool canManage = false;
+    bool conflict = false;
+    QString venueName;
+    QString roomName;
+    QDateTime from;  // its flags read the same from here …
+    QDateTime until; // … to here (exclusive)
+};
+
+} // namespace
+
+// The bookings of the last dashboards, by id; shared by every account (what an
+// account may do with a booking is part of what is compared).
+struct DashboardBookingCache {
+    QHash<QString, CachedBooking> bookings;
+};
+
+namespace {
+
+// Every column of a booking row (and its customer) as one text, in SQL.
+QString storedColumns() {
+    static const char* const columns[] = {
+        "b.id", "b.venue_id", "b.room_id", "b.room_ids", "b.group_name", "b.status", "b.source",
+        "b.external_channel", "b.calendar_block", "b.start_at", "b.end_at", "b.guests", "b.items",
+        "b.note", "b.operations_note", "b.total", "b.final_total", "b.manual", "b.deposit",
+        "b.customer_id", "c.name", "c.phone", "b.checked_in_at", "b.checked_out_at",
+        "b.no_show_at", "b.confirmation_deadline", "b.completed_at", "b.completion_method",
+        "b.cancelled_at", "b.rejection_reason", "b.extended_at", "b.extension_amount",
+        "b.preparation", "b.preparation_review", "b.request_id"};
+    QStringList parts;
+    for (const char* c : columns) {
+        // quote() keeps NULL apart from '' and numbers apart from texts.
+        parts << QStringLiteral("quote(%1)").arg(QLatin1String(c));
+    }
+    return parts.join(QStringLiteral(" || char(31) || "));
+}
+
 } // namespace
 
 // The dashboard without its "revision", and the first moment after `now` at
 // which a time-driven part of it (a booking's flags, a venue's policy) could
 // read differently; before that moment, and without a write to the store, the
 // same request gets the same answer.
-QJsonObject dashboardContent(ServiceContext& ctx, const Actor& actor, const QDateTime& now,
-                             QDateTime* validUntil) {
+// "bookings" is left out of the object: its compact JSON text is `bookings`
+// (every booking's text, newest first), taken from `cache` where the booking,
+// what the account may do with it and its time-driven flags are unchanged.
+struct DashboardContent {
+    QJsonObject head;
+    QList<QByteArray> bookings;
+};
+
+DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const QDateTime& now,
+                                  QDateTime* validUntil, DashboardBookingCache& cache) {
     QJsonObject d;
     QSqlQuery owner = ctx.db.run(
         QStringLiteral("SELECT name, public_id, login, phone, two_factor, booking_alerts, "
@@ -236,41 +286,81 @@ QJsonObject dashboardContent(ServiceContext& ctx, const Actor& actor, const QDat
     while (rn.next()) {
         roomNames.insert(rn.value(0).toString(), rn.value(1).toString());
     }
+    // The rows, read again only where the stored columns changed.
+    QHash<QString, CachedBooking> kept;
     QList<BookingRow> rows;
+    QString columns = bookingColumns();
+    columns.replace(QStringLiteral(" FROM bookings b"),
+                    QStringLiteral(", ") + storedColumns() + QStringLiteral(" FROM bookings b"));
+    constexpr int kStored = 35; // the column after bookingColumns()'s
     for (const QString& venueId : readable) {
-        QSqlQuery b =
-            ctx.db.run(bookingColumns() + QStringLiteral("WHERE b.venue_id = ?"), {venueId});
+        QSqlQuery b = ctx.db.run(columns + QStringLiteral("WHERE b.venue_id = ?"), {venueId});
         while (b.next()) {
-            rows.append(readBooking(b));
+            const QString id = b.value(0).toString();
+            const QString stored = b.value(kStored).toString();
+            auto was = cache.bookings.find(id);
+            if (was != cache.bookings.end() && was->stored == stored) {
+                rows.append(was->row);
+                kept.insert(id, std::move(*was));
+            } else {
+                CachedBooking fresh;
+                fresh.stored = stored;
+                fresh.row = readBooking(b);
+                rows.append(fresh.row);
+                kept.insert(id, std::move(fresh));
+            }
         }
     }
+    // Bookings no longer read (deleted, or no longer readable) are let go.
+    cache.bookings = std::move(kept);
     // Newest first; the screens sort for themselves.
     std::sort(rows.begin(), rows.end(), [](const BookingRow& x, const BookingRow& y) {
         return x.start != y.start ? x.start > y.start : x.id < y.id;
     });
     const QSet<QString> conflicts = channelConflicts(rows);
     QDateTime next;
-    const auto consider = [&next, &now](const QDateTime& t) {
-        if (t.isValid() && t > now && (!next.isValid() || t < next)) {
-            next = t;
+    const auto earliest = [&now](QDateTime& into, const QDateTime& t) {
+        if (t.isValid() && t > now && (!into.isValid() || t < into)) {
+            into = t;
         }
     };
-    QJsonArray bookings;
+    QList<QByteArray> bookings;
+    bookings.reserve(rows.size());
     for (const BookingRow& b : rows) {
-        consider(b.start);
-        consider(b.end);
-        consider(b.confirmationDeadline);
-        // A time-out stops counting towards the venue's policy after 30 days.
-        consider(b.confirmationDeadline.isValid() ? b.confirmationDeadline.addDays(30)
-                                                  : QDateTime());
+        // When this booking's flags may next read differently.
+        QDateTime own;
+        earliest(own, b.start);
+        earliest(own, b.end);
+        earliest(own, b.confirmationDeadline);
         if (b.start.isValid()) {
-            consider(tashkentMidnightUtc(tashkentDay(b.start)));
+            earliest(own, tashkentMidnightUtc(tashkentDay(b.start)));
         }
-        bookings.append(bookingRecord(b, bookingFlags(b, canManage.value(b.venueId), now),
-                                      venueNames.value(b.venueId), roomNames.value(b.roomId),
-                                      conflicts.contains(b.id)));
+        earliest(next, own);
+        // A time-out stops counting towards the venue's policy after 30 days.
+        earliest(next, b.confirmationDeadline.isValid() ? b.confirmationDeadline.addDays(30)
+                                                        : QDateTime());
+        CachedBooking& c = cache.bookings[b.id];
+        const bool manage = canManage.value(b.venueId);
+        const bool conflict = conflicts.contains(b.id);
+        const QString venueName = venueNames.value(b.venueId);
+        const QString roomName = roomNames.value(b.roomId);
+        const bool current = !c.record.isEmpty() && c.canManage == manage &&
+                             c.conflict == conflict && c.venueName == venueName &&
+                             c.roomName == roomName && c.from <= now &&
+                             (!c.until.isValid() || now < c.until);
+        if (!current) {
+            c.record = QJsonDocument(bookingRecord(b, bookingFlags(b, manage, now), venueName,
+                                                   roomName, conflict))
+                           .toJson(QJsonDocument::Compact);
+            c.canManage = manage;
+            c.conflict = conflict;
+            c.venueName = venueName;
+            c.roomName = roomName;
+            c.from = now;
+            c.until = own;
+        }
+        bookings.append(c.record);
     }
-    d.insert(QStringLiteral("bookings"), bookings);
 
     d.insert(QStringLiteral("venueRevision"),
              digest(QJsonObject{{QStringLiteral("venues"), venues},
@@ -280,7 +370,7 @@ QJsonObject dashboardContent(ServiceContext& ctx, const Actor& actor, const QDat
                           ? next
                           : QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() / 2);
     }
-    return d;
+    return {d, bookings};
 }
 
 namespace {
@@ -294,24 +384,42 @@ struct DashboardAnswer {
     QDateTime validUntil;
 };
 
-DashboardAnswer answerOf(const QJsonObject& content) {
+DashboardAnswer answerOf(const DashboardContent& content) {
+    // The head's text with "bookings" joined in from the bookings' own texts.
+    const QByteArray head = QJsonDocument(content.head).toJson(QJsonDocument::Compact);
+    qsizetype size = head.size() + 16;
+    for (const QByteArray& b : content.bookings) {
+        size += b.size() + 1;
+    }
+    QByteArray text;
+    text.reserve(size + 40);
+    text += head.chopped(1);
+    text += content.head.isEmpty() ? "\"bookings\":[" : ",\"bookings\":[";
+    for (qsizetype i = 0; i < content.bookings.size(); ++i) {
+        if (i > 0) {
+            text += ',';
+        }
+        text += content.bookings[i];
+    }
+    text += "]}";
     // The revision is a digest of everything else, so it changes exactly when
     // something the client would show changes (time-driven flags included).
-    const QByteArray text = QJsonDocument(content).toJson(QJsonDocument::Compact);
     DashboardAnswer answer;
     answer.revision = QString::fromLatin1(
         QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex().left(20));
-    answer.bytes = text.chopped(1) + (content.isEmpty() ? "" : ",") + "\"revision\":\"" +
-                   answer.revision.toLatin1() + "\"}";
+    text.chop(1);
+    text += ",\"revision\":\"" + answer.revision.toLatin1() + "\"}";
+    answer.bytes = std::move(text);
     return answer;
 }
 
 } // namespace
 
 QJsonObject buildDashboard(ServiceContext& ctx, const Actor& actor) {
-    QJsonObject d = dashboardContent(ctx, actor, ctx.clock.now(), nullptr);
-    d.insert(QStringLiteral("revision"), answerOf(d).revision);
-    return d;
+    DashboardBookingCache none;
+    return QJsonDocument::fromJson(
+               answerOf(dashboardContent(ctx, actor, ctx.clock.now(), nullptr, none)).bytes)
+        .object();
 }
 
 void registerDashboardRoutes(Router& router, ServiceContext& ctx) {
@@ -319,8 +427,11 @@ void registerDashboardRoutes(Router& router, ServiceContext& ctx) {
     // store and no time-driven part has come due: a poll of a large account
     // then costs a comparison, not a rebuild.
     auto answers = std::make_shared<QHash<QString, DashboardAnswer>>();
+    // And every booking's text as last sent: a rebuild after a write reads
+    // and writes again only what changed.
+    auto bookings = std::make_shared<DashboardBookingCache>();
     router.add(QHttpServerRequest::Method::Get, QStringLiteral("dashboard"),
-               [&ctx, answers](const ApiRequest& r, const QStringList&) -> ApiResponse {
+               [&ctx, answers, bookings](const ApiRequest& r, const QStringList&) -> ApiResponse {
                    const Actor a = ctx.accounts.authenticate(r);
                    const QDateTime now = ctx.clock.now();
                    const qint64 changes =
@@ -331,7 +442,7 @@ void registerDashboardRoutes(Router& router, ServiceContext& ctx) {
                    if (answer.changes != changes || now < answer.builtAt ||
                        now >= answer.validUntil) {
                        QDateTime validUntil;
-                       answer = answerOf(dashboardContent(ctx, a, now, &validUntil));
+                       answer = answerOf(dashboardContent(ctx, a, now, &validUntil, *bookings));
                        answer.changes = changes;
                        answer.builtAt = now;
                        answer.validUntil = validUntil;
