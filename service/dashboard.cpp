@@ -107,6 +107,10 @@ struct CachedBooking {
 // account may do with a booking is part of what is compared).
 struct DashboardBookingCache {
     QHash<QString, CachedBooking> bookings;
+    // The venues the cache was read for, and the last change of the booking
+    // log it has seen (-1: read every row again).
+    QStringList venues;
+    qint64 seenChange = -1;
 };
 
 namespace {
@@ -286,33 +290,66 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
     while (rn.next()) {
         roomNames.insert(rn.value(0).toString(), rn.value(1).toString());
     }
-    // The rows, read again only where the stored columns changed.
-    QHash<QString, CachedBooking> kept;
-    QList<BookingRow> rows;
+    // The rows: after a write, only the bookings the change log names are read
+    // again; for other venues than last time (or at first), every row, and
+    // then only where the stored columns changed.
+    const qint64 lastChange =
+        ctx.db.scalar(QStringLiteral("SELECT IFNULL(MAX(seq), 0) FROM booking_changes"))
+            .toLongLong();
     QString columns = bookingColumns();
     columns.replace(QStringLiteral(" FROM bookings b"),
                     QStringLiteral(", ") + storedColumns() + QStringLiteral(" FROM bookings b"));
     constexpr int kStored = 35; // the column after bookingColumns()'s
-    for (const QString& venueId : readable) {
-        QSqlQuery b = ctx.db.run(columns + QStringLiteral("WHERE b.venue_id = ?"), {venueId});
-        while (b.next()) {
-            const QString id = b.value(0).toString();
-            const QString stored = b.value(kStored).toString();
-            auto was = cache.bookings.find(id);
-            if (was != cache.bookings.end() && was->stored == stored) {
-                rows.append(was->row);
-                kept.insert(id, std::move(*was));
-            } else {
-                CachedBooking fresh;
-                fresh.stored = stored;
-                fresh.row = readBooking(b);
-                rows.append(fresh.row);
-                kept.insert(id, std::move(fresh));
+    const auto keep = [&cache](QSqlQuery& b, QHash<QString, CachedBooking>& into) {
+        const QString id = b.value(0).toString();
+        const QString stored = b.value(kStored).toString();
+        auto was = cache.bookings.find(id);
+        if (was != cache.bookings.end() && was->stored == stored) {
+            into.insert(id, std::move(*was));
+        } else {
+            CachedBooking fresh;
+            fresh.stored = stored;
+            fresh.row = readBooking(b);
+            into.insert(id, std::move(fresh));
+        }
+    };
+    if (cache.seenChange >= 0 && cache.venues == readable) {
+        QSqlQuery changed = ctx.db.run(
+            QStringLiteral("SELECT DISTINCT booking_id FROM booking_changes WHERE seq > ?"),
+            {cache.seenChange});
+        QStringList ids;
+        while (changed.next()) {
+            ids.append(changed.value(0).toString());
+        }
+        for (const QString& id : std::as_const(ids)) {
+            QHash<QString, CachedBooking> read;
+            QSqlQuery b = ctx.db.run(columns + QStringLiteral("WHERE b.id = ?"), {id});
+            if (b.next() && readable.contains(b.value(1).toString())) {
+                keep(b, read);
+            }
+            cache.bookings.remove(id);
+            if (!read.isEmpty()) {
+                cache.bookings.insert(id, std::move(*read.begin()));
             }
         }
+    } else {
+        QHash<QString, CachedBooking> kept;
+        for (const QString& venueId : readable) {
+            QSqlQuery b = ctx.db.run(columns + QStringLiteral("WHERE b.venue_id = ?"), {venueId});
+            while (b.next()) {
+                keep(b, kept);
+            }
+        }
+        // Bookings no longer read (deleted, or no longer readable) are let go.
+        cache.bookings = std::move(kept);
+        cache.venues = readable;
     }
-    // Bookings no longer read (deleted, or no longer readable) are let go.
-    cache.bookings = std::move(kept);
+    cache.seenChange = lastChange;
+    QList<BookingRow> rows;
+    rows.reserve(cache.bookings.size());
+    for (const CachedBooking& c : std::as_const(cache.bookings)) {
+        rows.append(c.row);
+    }
     // Newest first; the screens sort for themselves.
     std::sort(rows.begin(), rows.end(), [](const BookingRow& x, const BookingRow& y) {
         return x.start != y.start ? x.start > y.start : x.id < y.id;
