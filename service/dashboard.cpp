@@ -111,6 +111,13 @@ struct DashboardBookingCache {
     // log it has seen (-1: read every row again).
     QStringList venues;
     qint64 seenChange = -1;
+    // The last dashboard's bookings newest first, their channel conflicts, and
+    // the "bookings" text made of them with its digest: kept while no booking
+    // was read again and no booking's text was made again.
+    QList<BookingRow> sorted;
+    QSet<QString> conflicts;
+    QByteArray section;
+    QByteArray sectionDigest;
 };
 
 namespace {
@@ -140,11 +147,12 @@ QString storedColumns() {
 // read differently; before that moment, and without a write to the store, the
 // same request gets the same answer.
 // "bookings" is left out of the object: its compact JSON text is `bookings`
-// (every booking's text, newest first), taken from `cache` where the booking,
+// (every booking's text, newest first, with its digest), taken from `cache` where the booking,
 // what the account may do with it and its time-driven flags are unchanged.
 struct DashboardContent {
     QJsonObject head;
-    QList<QByteArray> bookings;
+    QByteArray bookings; // the "bookings" array as compact JSON text
+    QByteArray bookingsDigest;
 };
 
 DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const QDateTime& now,
@@ -313,6 +321,7 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
             into.insert(id, std::move(fresh));
         }
     };
+    bool rowsRead = true;
     if (cache.seenChange >= 0 && cache.venues == readable) {
         QSqlQuery changed = ctx.db.run(
             QStringLiteral("SELECT DISTINCT booking_id FROM booking_changes WHERE seq > ?"),
@@ -321,6 +330,7 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
         while (changed.next()) {
             ids.append(changed.value(0).toString());
         }
+        rowsRead = !ids.isEmpty();
         for (const QString& id : std::as_const(ids)) {
             QHash<QString, CachedBooking> read;
             QSqlQuery b = ctx.db.run(columns + QStringLiteral("WHERE b.id = ?"), {id});
@@ -345,25 +355,27 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
         cache.venues = readable;
     }
     cache.seenChange = lastChange;
-    QList<BookingRow> rows;
-    rows.reserve(cache.bookings.size());
-    for (const CachedBooking& c : std::as_const(cache.bookings)) {
-        rows.append(c.row);
+    if (rowsRead || cache.section.isEmpty()) {
+        QList<BookingRow> rows;
+        rows.reserve(cache.bookings.size());
+        for (const CachedBooking& c : std::as_const(cache.bookings)) {
+            rows.append(c.row);
+        }
+        // Newest first; the screens sort for themselves.
+        std::sort(rows.begin(), rows.end(), [](const BookingRow& x, const BookingRow& y) {
+            return x.start != y.start ? x.start > y.start : x.id < y.id;
+        });
+        cache.conflicts = channelConflicts(rows);
+        cache.sorted = std::move(rows);
     }
-    // Newest first; the screens sort for themselves.
-    std::sort(rows.begin(), rows.end(), [](const BookingRow& x, const BookingRow& y) {
-        return x.start != y.start ? x.start > y.start : x.id < y.id;
-    });
-    const QSet<QString> conflicts = channelConflicts(rows);
     QDateTime next;
     const auto earliest = [&now](QDateTime& into, const QDateTime& t) {
         if (t.isValid() && t > now && (!into.isValid() || t < into)) {
             into = t;
         }
     };
-    QList<QByteArray> bookings;
-    bookings.reserve(rows.size());
-    for (const BookingRow& b : rows) {
+    bool written = rowsRead || cache.section.isEmpty();
+    for (const BookingRow& b : std::as_const(cache.sorted)) {
         // When this booking's flags may next read differently.
         QDateTime own;
         earliest(own, b.start);
@@ -378,7 +390,7 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
                                                         : QDateTime());
         CachedBooking& c = cache.bookings[b.id];
         const bool manage = canManage.value(b.venueId);
-        const bool conflict = conflicts.contains(b.id);
+        const bool conflict = cache.conflicts.contains(b.id);
         const QString venueName = venueNames.value(b.venueId);
         const QString roomName = roomNames.value(b.roomId);
         const bool current = !c.record.isEmpty() && c.canManage == manage &&
@@ -395,8 +407,26 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
             c.roomName = roomName;
             c.from = now;
             c.until = own;
+            written = true;
         }
-        bookings.append(c.record);
+    }
+    if (written) {
+        qsizetype size = 2;
+        for (const BookingRow& b : std::as_const(cache.sorted)) {
+            size += cache.bookings[b.id].record.size() + 1;
+        }
+        QByteArray section;
+        section.reserve(size);
+        section += '[';
+        for (const BookingRow& b : std::as_const(cache.sorted)) {
+            if (section.size() > 1) {
+                section += ',';
+            }
+            section += cache.bookings[b.id].record;
+        }
+        section += ']';
+        cache.sectionDigest = QCryptographicHash::hash(section, QCryptographicHash::Sha256);
+        cache.section = std::move(section);
     }
 
     d.insert(QStringLiteral("venueRevision"),
@@ -407,7 +437,7 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
                           ? next
                           : QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() / 2);
     }
-    return {d, bookings};
+    return {d, cache.section, cache.sectionDigest};
 }
 
 namespace {
@@ -422,29 +452,21 @@ struct DashboardAnswer {
 };
 
 DashboardAnswer answerOf(const DashboardContent& content) {
-    // The head's text with "bookings" joined in from the bookings' own texts.
+    // The head's text with "bookings" joined in from the bookings' own text.
     const QByteArray head = QJsonDocument(content.head).toJson(QJsonDocument::Compact);
-    qsizetype size = head.size() + 16;
-    for (const QByteArray& b : content.bookings) {
-        size += b.size() + 1;
-    }
-    QByteArray text;
-    text.reserve(size + 40);
-    text += head.chopped(1);
-    text += content.head.isEmpty() ? "\"bookings\":[" : ",\"bookings\":[";
-    for (qsizetype i = 0; i < content.bookings.size(); ++i) {
-        if (i > 0) {
-            text += ',';
-        }
-        text += content.bookings[i];
-    }
-    text += "]}";
-    // The revision is a digest of everything else, so it changes exactly when
-    // something the client would show changes (time-driven flags included).
+    // The revision is a digest of everything else (of the bookings through
+    // their own digest), so it changes exactly when something the client
+    // would show changes (time-driven flags included).
     DashboardAnswer answer;
     answer.revision = QString::fromLatin1(
-        QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex().left(20));
-    text.chop(1);
+        QCryptographicHash::hash(head + '\n' + content.bookingsDigest, QCryptographicHash::Sha256)
+            .toHex()
+            .left(20));
+    QByteArray text;
+    text.reserve(head.size() + content.bookings.size() + 64);
+    text += head.chopped(1);
+    text += content.head.isEmpty() ? "\"bookings\":" : ",\"bookings\":";
+    text += content.bookings;
     text += ",\"revision\":\"" + answer.revision.toLatin1() + "\"}";
     answer.bytes = std::move(text);
     return answer;

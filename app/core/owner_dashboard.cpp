@@ -159,8 +159,8 @@ QList<QJsonObject> OwnerMobile::venues() const {
     return managed;
 }
 
-void OwnerMobile::addCorePreparers() {
-    addDashboardPreparer(kBookingsByVenueKey, groupBookingsByVenue);
+void addCoreDashboardPreparers(OwnerMobile& root) {
+    root.addDashboardPreparer(kBookingsByVenueKey, groupBookingsByVenue);
 }
 
 QList<QJsonObject> OwnerMobile::bookings() const {

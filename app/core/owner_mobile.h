@@ -337,8 +337,6 @@ private:
     // Counts the dashboards installed, so a poll can tell whether the one it
     // started from was replaced meanwhile.
     quint64 m_dashboardSerial = 0;
-    // What the root itself prepares with each dashboard (the bookings by venue).
-    void addCorePreparers();
     QList<QPair<QString, DashboardPreparer>> m_preparers;
     // What the preparers made of the installed dashboard, by key.
     QHash<QString, std::shared_ptr<const void>> m_prepared;
