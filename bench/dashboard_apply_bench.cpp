@@ -1,7 +1,8 @@
 // A new dashboard at scale, from the bytes the service sends to the state the
 // screens read: checked and decoded, every per-dashboard preparation done
-// (the booking list's index), installed, and the booking list's first
-// filtering and page worked out. Next to it the floor: simdjson parsing the
+// (the booking list's index, the calendars' and the front desk's bookings),
+// installed, and the booking list's first filtering and page worked out (the
+// UI-thread measure adds the other pages' refresh). Next to it the floor: simdjson parsing the
 // same bytes and touching every field of every booking. And what the user
 // feels: the longest stretch the UI thread's event loop is busy meanwhile,
 // for the way it is done now (read and prepared on a worker) and for the old
@@ -9,10 +10,14 @@
 //
 // The dashboards come from the demo service's generator (--bookings N); the
 // first run fetches them and keeps them under SADORIK_BENCH_DATA.
+#include "calendar/all_venues_calendar.h"
+#include "calendar/calendar_bookings.h"
+#include "calendar/owner_calendar.h"
 #include "core/owner_mobile.h"
 #include "core/platform.h"
 #include "shell/section_registry.h"
 #include "workspace/booking_list.h"
+#include "workspace/front_desk.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -117,6 +122,8 @@ struct Root {
     Root() {
         SectionRegistry registry;
         registerBookingIndex(registry);
+        registerCalendarBookings(registry);
+        registerFrontDesk(registry);
         for (const auto& [key, prepare] : registry.preparers()) {
             root.addDashboardPreparer(key, prepare);
         }
@@ -132,6 +139,26 @@ int firstPage(const OwnerMobile& root, const QString& venue) {
     return page.rows;
 }
 
+// What the other pages do on the screen update after a new dashboard, without
+// their widgets: the front desk's lists of the day, the booking calendar's
+// week and the all-venues calendar's week, each from what was prepared.
+int pagesRefresh(const OwnerMobile& root) {
+    const Translate same = [](const QString& text) { return text; };
+    int touched = 0;
+    const QDateTime now = tashkentFromUtc(root.now());
+    if (const auto desk = preparedFrontDesk(root)) {
+        touched += int(frontDeskListsOf(desk->venue(root.managementVenue()), now).desk.size());
+    }
+    OwnerCalendar calendar;
+    calendar.sync(root);
+    calendar.setWeekly(true);
+    touched += int(calendar.cells(same).size());
+    AllVenuesCalendar all(now);
+    all.sync(root);
+    touched += int(all.cells(same).size());
+    return touched;
+}
+
 QString busiestVenue(const QByteArray& bytes) {
     std::map<QString, int> counts;
     const QJsonObject d = QJsonDocument::fromJson(bytes).object();
@@ -145,7 +172,8 @@ QString busiestVenue(const QByteArray& bytes) {
 
 // The new way, from bytes to the first page, with the event loop running.
 void applyOffThread(OwnerMobile& root, const QByteArray& bytes, const QString& venue) {
-    OwnerMobile::DashboardAnswer answer = QCoro::waitFor(root.readDashboardAnswer(200, bytes));
+    auto reading = root.readDashboardAnswer(200, bytes);
+    OwnerMobile::DashboardAnswer answer = QCoro::waitFor(std::move(reading));
     root.installDashboard(answer);
     benchmark::DoNotOptimize(firstPage(root, venue));
 }
@@ -255,6 +283,7 @@ void BM_UiThreadLongestGap(benchmark::State& state) {
     double longestTurn = 0;
     for (auto _ : state) {
         Root fresh;
+        fresh.root.selectManagementVenue(venue);
         // The work is split at the event loop's turns as the program splits it.
         const double gap = longestGapMs([&] {
             if (offThread) {
@@ -266,6 +295,7 @@ void BM_UiThreadLongestGap(benchmark::State& state) {
                 turn.start();
                 fresh.root.installDashboard(answer);
                 benchmark::DoNotOptimize(firstPage(fresh.root, venue));
+                benchmark::DoNotOptimize(pagesRefresh(fresh.root));
                 longestTurn = std::max(longestTurn, double(turn.nsecsElapsed()) / 1e6);
             } else {
                 // Before: decoded and prepared on the UI thread, in one turn.
@@ -273,6 +303,7 @@ void BM_UiThreadLongestGap(benchmark::State& state) {
                 const QJsonObject record = QJsonDocument::fromJson(bytes, &error).object();
                 fresh.root.applyDashboard(record);
                 benchmark::DoNotOptimize(firstPage(fresh.root, venue));
+                benchmark::DoNotOptimize(pagesRefresh(fresh.root));
             }
         });
         worst = std::max(worst, gap);

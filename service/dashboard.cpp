@@ -87,14 +87,76 @@ QSet<QString> channelConflicts(const QList<BookingRow>& rows) {
     return out;
 }
 
+// A booking as last sent, kept by id so that a dashboard rebuilt after a
+// write reads and writes again only the bookings that changed.
+struct CachedBooking {
+    QString stored;    // the row as stored (every column): equal means unchanged
+    BookingRow row;
+    QByteArray record; // the compact JSON text sent, with what it was made of:
+    bool canManage = false;
+    bool conflict = false;
+    QString venueName;
+    QString roomName;
+    QDateTime from;  // its flags read the same from here …
+    QDateTime until; // … to here (exclusive)
+};
+
+} // namespace
+
+// The bookings of the last dashboards, by id; shared by every account (what an
+// account may do with a booking is part of what is compared).
+struct DashboardBookingCache {
+    QHash<QString, CachedBooking> bookings;
+    // The venues the cache was read for, and the last change of the booking
+    // log it has seen (-1: read every row again).
+    QStringList venues;
+    qint64 seenChange = -1;
+    // The last dashboard's bookings newest first, their channel conflicts, and
+    // the "bookings" text made of them with its digest: kept while no booking
+    // was read again and no booking's text was made again.
+    QList<BookingRow> sorted;
+    QSet<QString> conflicts;
+    QByteArray section;
+    QByteArray sectionDigest;
+};
+
+namespace {
+
+// Every column of a booking row (and its customer) as one text, in SQL.
+QString storedColumns() {
+    static const char* const columns[] = {
+        "b.id", "b.venue_id", "b.room_id", "b.room_ids", "b.group_name", "b.status", "b.source",
+        "b.external_channel", "b.calendar_block", "b.start_at", "b.end_at", "b.guests", "b.items",
+        "b.note", "b.operations_note", "b.total", "b.final_total", "b.manual", "b.deposit",
+        "b.customer_id", "c.name", "c.phone", "b.checked_in_at", "b.checked_out_at",
+        "b.no_show_at", "b.confirmation_deadline", "b.completed_at", "b.completion_method",
+        "b.cancelled_at", "b.rejection_reason", "b.extended_at", "b.extension_amount",
+        "b.preparation", "b.preparation_review", "b.request_id"};
+    QStringList parts;
+    for (const char* c : columns) {
+        // quote() keeps NULL apart from '' and numbers apart from texts.
+        parts << QStringLiteral("quote(%1)").arg(QLatin1String(c));
+    }
+    return parts.join(QStringLiteral(" || char(31) || "));
+}
+
 } // namespace
 
 // The dashboard without its "revision", and the first moment after `now` at
 // which a time-driven part of it (a booking's flags, a venue's policy) could
 // read differently; before that moment, and without a write to the store, the
 // same request gets the same answer.
-QJsonObject dashboardContent(ServiceContext& ctx, const Actor& actor, const QDateTime& now,
-                             QDateTime* validUntil) {
+// "bookings" is left out of the object: its compact JSON text is `bookings`
+// (every booking's text, newest first, with its digest), taken from `cache` where the booking,
+// what the account may do with it and its time-driven flags are unchanged.
+struct DashboardContent {
+    QJsonObject head;
+    QByteArray bookings; // the "bookings" array as compact JSON text
+    QByteArray bookingsDigest;
+};
+
+DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const QDateTime& now,
+                                  QDateTime* validUntil, DashboardBookingCache& cache) {
     QJsonObject d;
     QSqlQuery owner = ctx.db.run(
         QStringLiteral("SELECT name, public_id, login, phone, two_factor, booking_alerts, "
@@ -236,41 +298,136 @@ QJsonObject dashboardContent(ServiceContext& ctx, const Actor& actor, const QDat
     while (rn.next()) {
         roomNames.insert(rn.value(0).toString(), rn.value(1).toString());
     }
-    QList<BookingRow> rows;
-    for (const QString& venueId : readable) {
-        QSqlQuery b =
-            ctx.db.run(bookingColumns() + QStringLiteral("WHERE b.venue_id = ?"), {venueId});
-        while (b.next()) {
-            rows.append(readBooking(b));
-        }
-    }
-    // Newest first; the screens sort for themselves.
-    std::sort(rows.begin(), rows.end(), [](const BookingRow& x, const BookingRow& y) {
-        return x.start != y.start ? x.start > y.start : x.id < y.id;
-    });
-    const QSet<QString> conflicts = channelConflicts(rows);
-    QDateTime next;
-    const auto consider = [&next, &now](const QDateTime& t) {
-        if (t.isValid() && t > now && (!next.isValid() || t < next)) {
-            next = t;
+    // The rows: after a write, only the bookings the change log names are read
+    // again; for other venues than last time (or at first), every row, and
+    // then only where the stored columns changed.
+    const qint64 lastChange =
+        ctx.db.scalar(QStringLiteral("SELECT IFNULL(MAX(seq), 0) FROM booking_changes"))
+            .toLongLong();
+    QString columns = bookingColumns();
+    columns.replace(QStringLiteral(" FROM bookings b"),
+                    QStringLiteral(", ") + storedColumns() + QStringLiteral(" FROM bookings b"));
+    constexpr int kStored = 35; // the column after bookingColumns()'s
+    const auto keep = [&cache](QSqlQuery& b, QHash<QString, CachedBooking>& into) {
+        const QString id = b.value(0).toString();
+        const QString stored = b.value(kStored).toString();
+        auto was = cache.bookings.find(id);
+        if (was != cache.bookings.end() && was->stored == stored) {
+            into.insert(id, std::move(*was));
+        } else {
+            CachedBooking fresh;
+            fresh.stored = stored;
+            fresh.row = readBooking(b);
+            into.insert(id, std::move(fresh));
         }
     };
-    QJsonArray bookings;
-    for (const BookingRow& b : rows) {
-        consider(b.start);
-        consider(b.end);
-        consider(b.confirmationDeadline);
-        // A time-out stops counting towards the venue's policy after 30 days.
-        consider(b.confirmationDeadline.isValid() ? b.confirmationDeadline.addDays(30)
-                                                  : QDateTime());
-        if (b.start.isValid()) {
-            consider(tashkentMidnightUtc(tashkentDay(b.start)));
+    bool rowsRead = true;
+    if (cache.seenChange >= 0 && cache.venues == readable) {
+        QSqlQuery changed = ctx.db.run(
+            QStringLiteral("SELECT DISTINCT booking_id FROM booking_changes WHERE seq > ?"),
+            {cache.seenChange});
+        QStringList ids;
+        while (changed.next()) {
+            ids.append(changed.value(0).toString());
         }
-        bookings.append(bookingRecord(b, bookingFlags(b, canManage.value(b.venueId), now),
-                                      venueNames.value(b.venueId), roomNames.value(b.roomId),
-                                      conflicts.contains(b.id)));
+        rowsRead = !ids.isEmpty();
+        for (const QString& id : std::as_const(ids)) {
+            QHash<QString, CachedBooking> read;
+            QSqlQuery b = ctx.db.run(columns + QStringLiteral("WHERE b.id = ?"), {id});
+            if (b.next() && readable.contains(b.value(1).toString())) {
+                keep(b, read);
+            }
+            cache.bookings.remove(id);
+            if (!read.isEmpty()) {
+                cache.bookings.insert(id, std::move(*read.begin()));
+            }
+        }
+    } else {
+        QHash<QString, CachedBooking> kept;
+        for (const QString& venueId : readable) {
+            QSqlQuery b = ctx.db.run(columns + QStringLiteral("WHERE b.venue_id = ?"), {venueId});
+            while (b.next()) {
+                keep(b, kept);
+            }
+        }
+        // Bookings no longer read (deleted, or no longer readable) are let go.
+        cache.bookings = std::move(kept);
+        cache.venues = readable;
     }
-    d.insert(QStringLiteral("bookings"), bookings);
+    cache.seenChange = lastChange;
+    if (rowsRead || cache.section.isEmpty()) {
+        QList<BookingRow> rows;
+        rows.reserve(cache.bookings.size());
+        for (const CachedBooking& c : std::as_const(cache.bookings)) {
+            rows.append(c.row);
+        }
+        // Newest first; the screens sort for themselves.
+        std::sort(rows.begin(), rows.end(), [](const BookingRow& x, const BookingRow& y) {
+            return x.start != y.start ? x.start > y.start : x.id < y.id;
+        });
+        cache.conflicts = channelConflicts(rows);
+        cache.sorted = std::move(rows);
+    }
+    QDateTime next;
+    const auto earliest = [&now](QDateTime& into, const QDateTime& t) {
+        if (t.isValid() && t > now && (!into.isValid() || t < into)) {
+            into = t;
+        }
+    };
+    bool written = rowsRead || cache.section.isEmpty();
+    for (const BookingRow& b : std::as_const(cache.sorted)) {
+        // When this booking's flags may next read differently.
+        QDateTime own;
+        earliest(own, b.start);
+        earliest(own, b.end);
+        earliest(own, b.confirmationDeadline);
+        if (b.start.isValid()) {
+            earliest(own, tashkentMidnightUtc(tashkentDay(b.start)));
+        }
+        earliest(next, own);
+        // A time-out stops counting towards the venue's policy after 30 days.
+        earliest(next, b.confirmationDeadline.isValid() ? b.confirmationDeadline.addDays(30)
+                                                        : QDateTime());
+        CachedBooking& c = cache.bookings[b.id];
+        const bool manage = canManage.value(b.venueId);
+        const bool conflict = cache.conflicts.contains(b.id);
+        const QString venueName = venueNames.value(b.venueId);
+        const QString roomName = roomNames.value(b.roomId);
+        const bool current = !c.record.isEmpty() && c.canManage == manage &&
+                             c.conflict == conflict && c.venueName == venueName &&
+                             c.roomName == roomName && c.from <= now &&
+                             (!c.until.isValid() || now < c.until);
+        if (!current) {
+            c.record = QJsonDocument(bookingRecord(b, bookingFlags(b, manage, now), venueName,
+                                                   roomName, conflict))
+                           .toJson(QJsonDocument::Compact);
+            c.canManage = manage;
+            c.conflict = conflict;
+            c.venueName = venueName;
+            c.roomName = roomName;
+            c.from = now;
+            c.until = own;
+            written = true;
+        }
+    }
+    if (written) {
+        qsizetype size = 2;
+        for (const BookingRow& b : std::as_const(cache.sorted)) {
+            size += cache.bookings[b.id].record.size() + 1;
+        }
+        QByteArray section;
+        section.reserve(size);
+        section += '[';
+        for (const BookingRow& b : std::as_const(cache.sorted)) {
+            if (section.size() > 1) {
+                section += ',';
+            }
+            section += cache.bookings[b.id].record;
+        }
+        section += ']';
+        cache.sectionDigest = QCryptographicHash::hash(section, QCryptographicHash::Sha256);
+        cache.section = std::move(section);
+    }
 
     d.insert(QStringLiteral("venueRevision"),
              digest(QJsonObject{{QStringLiteral("venues"), venues},
@@ -280,7 +437,7 @@ QJsonObject dashboardContent(ServiceContext& ctx, const Actor& actor, const QDat
                           ? next
                           : QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() / 2);
     }
-    return d;
+    return {d, cache.section, cache.sectionDigest};
 }
 
 namespace {
@@ -294,24 +451,34 @@ struct DashboardAnswer {
     QDateTime validUntil;
 };
 
-DashboardAnswer answerOf(const QJsonObject& content) {
-    // The revision is a digest of everything else, so it changes exactly when
-    // something the client would show changes (time-driven flags included).
-    const QByteArray text = QJsonDocument(content).toJson(QJsonDocument::Compact);
+DashboardAnswer answerOf(const DashboardContent& content) {
+    // The head's text with "bookings" joined in from the bookings' own text.
+    const QByteArray head = QJsonDocument(content.head).toJson(QJsonDocument::Compact);
+    // The revision is a digest of everything else (of the bookings through
+    // their own digest), so it changes exactly when something the client
+    // would show changes (time-driven flags included).
     DashboardAnswer answer;
     answer.revision = QString::fromLatin1(
-        QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex().left(20));
-    answer.bytes = text.chopped(1) + (content.isEmpty() ? "" : ",") + "\"revision\":\"" +
-                   answer.revision.toLatin1() + "\"}";
+        QCryptographicHash::hash(head + '\n' + content.bookingsDigest, QCryptographicHash::Sha256)
+            .toHex()
+            .left(20));
+    QByteArray text;
+    text.reserve(head.size() + content.bookings.size() + 64);
+    text += head.chopped(1);
+    text += content.head.isEmpty() ? "\"bookings\":" : ",\"bookings\":";
+    text += content.bookings;
+    text += ",\"revision\":\"" + answer.revision.toLatin1() + "\"}";
+    answer.bytes = std::move(text);
     return answer;
 }
 
 } // namespace
 
 QJsonObject buildDashboard(ServiceContext& ctx, const Actor& actor) {
-    QJsonObject d = dashboardContent(ctx, actor, ctx.clock.now(), nullptr);
-    d.insert(QStringLiteral("revision"), answerOf(d).revision);
-    return d;
+    DashboardBookingCache none;
+    return QJsonDocument::fromJson(
+               answerOf(dashboardContent(ctx, actor, ctx.clock.now(), nullptr, none)).bytes)
+        .object();
 }
 
 void registerDashboardRoutes(Router& router, ServiceContext& ctx) {
@@ -319,8 +486,11 @@ void registerDashboardRoutes(Router& router, ServiceContext& ctx) {
     // store and no time-driven part has come due: a poll of a large account
     // then costs a comparison, not a rebuild.
     auto answers = std::make_shared<QHash<QString, DashboardAnswer>>();
+    // And every booking's text as last sent: a rebuild after a write reads
+    // and writes again only what changed.
+    auto bookings = std::make_shared<DashboardBookingCache>();
     router.add(QHttpServerRequest::Method::Get, QStringLiteral("dashboard"),
-               [&ctx, answers](const ApiRequest& r, const QStringList&) -> ApiResponse {
+               [&ctx, answers, bookings](const ApiRequest& r, const QStringList&) -> ApiResponse {
                    const Actor a = ctx.accounts.authenticate(r);
                    const QDateTime now = ctx.clock.now();
                    const qint64 changes =
@@ -331,7 +501,7 @@ void registerDashboardRoutes(Router& router, ServiceContext& ctx) {
                    if (answer.changes != changes || now < answer.builtAt ||
                        now >= answer.validUntil) {
                        QDateTime validUntil;
-                       answer = answerOf(dashboardContent(ctx, a, now, &validUntil));
+                       answer = answerOf(dashboardContent(ctx, a, now, &validUntil, *bookings));
                        answer.changes = changes;
                        answer.builtAt = now;
                        answer.validUntil = validUntil;

@@ -163,6 +163,20 @@ const char* const kSchema[] = {
         created_at TEXT NOT NULL))",
     "CREATE INDEX IF NOT EXISTS bookings_venue ON bookings(venue_id, start_at)",
     "CREATE INDEX IF NOT EXISTS bookings_customer ON bookings(customer_id)",
+    // Which bookings were written, in order: the dashboard reads again only these.
+    R"(CREATE TABLE IF NOT EXISTS booking_changes (
+        seq INTEGER PRIMARY KEY AUTOINCREMENT,
+        booking_id TEXT NOT NULL))",
+    R"(CREATE TRIGGER IF NOT EXISTS booking_inserted AFTER INSERT ON bookings BEGIN
+        INSERT INTO booking_changes (booking_id) VALUES (new.id); END)",
+    R"(CREATE TRIGGER IF NOT EXISTS booking_updated AFTER UPDATE ON bookings BEGIN
+        INSERT INTO booking_changes (booking_id) VALUES (old.id);
+        INSERT INTO booking_changes (booking_id) SELECT new.id WHERE new.id IS NOT old.id; END)",
+    R"(CREATE TRIGGER IF NOT EXISTS booking_deleted AFTER DELETE ON bookings BEGIN
+        INSERT INTO booking_changes (booking_id) VALUES (old.id); END)",
+    R"(CREATE TRIGGER IF NOT EXISTS booking_customer_updated AFTER UPDATE ON customers BEGIN
+        INSERT INTO booking_changes (booking_id)
+            SELECT id FROM bookings WHERE customer_id IN (old.id, new.id); END)",
     R"(CREATE TABLE IF NOT EXISTS wallet_movements (
         id INTEGER PRIMARY KEY,
         owner_id INTEGER NOT NULL REFERENCES owners(id),

@@ -26,14 +26,16 @@ QString momentText(const std::optional<QDateTime>& time) {
 
 } // namespace
 
-AllVenuesCalendar::AllVenuesCalendar(const QDateTime& tashkentNow) : m_day(tashkentNow.date()) {
+AllVenuesCalendar::AllVenuesCalendar(const QDateTime& tashkentNow)
+    : m_source(CalendarBookings::of(QList<QJsonObject>{})), m_day(tashkentNow.date()) {
     m_data.now = tashkentNow;
 }
 
 void AllVenuesCalendar::sync(const OwnerMobile& root) {
     AllVenuesData d;
     d.venues = root.allOwnedVenues();
-    if (root.dashboard()) {
+    d.prepared = preparedCalendarBookings(root);
+    if (!d.prepared && root.dashboard()) {
         d.bookings = records(root.dashboard()->value(QStringLiteral("bookings")));
     }
     d.canRead = [&root](const QJsonObject& venue) {
@@ -43,43 +45,9 @@ void AllVenuesCalendar::sync(const OwnerMobile& root) {
     setData(std::move(d));
 }
 
-namespace {
-QString roomKey(const QString& venueId, const QString& roomId) {
-    return venueId + QLatin1Char('\n') + roomId;
-}
-} // namespace
-
 void AllVenuesCalendar::setData(AllVenuesData data) {
     m_data = std::move(data);
-    m_prepared.clear();
-    m_byRoom.clear();
-    for (const QJsonObject& b : std::as_const(m_data.bookings)) {
-        if (!occupying(b, m_data.now)) {
-            continue;
-        }
-        Prepared p;
-        p.record = b;
-        const auto start = bookingDate(b, QStringLiteral("start"));
-        const auto end = bookingDate(b, QStringLiteral("end"));
-        p.timed = start && end;
-        if (p.timed) {
-            p.startMs = start->toMSecsSinceEpoch();
-            p.endMs = end->toMSecsSinceEpoch();
-        }
-        const qsizetype index = qsizetype(m_prepared.size());
-        m_prepared.push_back(std::move(p));
-        // A booking is on "roomId" and on each of "roomIds", once per room.
-        const QString venueId = value(b, QStringLiteral("venueId"));
-        QStringList rooms{value(b, QStringLiteral("roomId"))};
-        for (const QString& id : texts(b, QStringLiteral("roomIds"))) {
-            if (!rooms.contains(id)) {
-                rooms.append(id);
-            }
-        }
-        for (const QString& id : std::as_const(rooms)) {
-            m_byRoom[roomKey(venueId, id)].push_back(index);
-        }
-    }
+    m_source = m_data.prepared ? m_data.prepared : CalendarBookings::of(m_data.bookings);
 }
 
 QList<QDate> AllVenuesCalendar::days() const {
@@ -116,9 +84,10 @@ QList<QJsonObject> AllVenuesCalendar::venues() const {
 
 QList<QJsonObject> AllVenuesCalendar::occupyingBookings() const {
     QList<QJsonObject> out;
-    for (const QJsonObject& b : m_data.bookings) {
-        if (occupying(b, m_data.now)) {
-            out.append(b);
+    const qint64 now = m_data.now.toMSecsSinceEpoch();
+    for (const CalendarBooking& b : m_source->all()) {
+        if (b.occupyingAt(now)) {
+            out.append(b.record);
         }
     }
     return out;
@@ -178,12 +147,11 @@ QList<QList<AllVenuesCell>> AllVenuesCalendar::cells(const Translate& t) const {
     const QString closed = t(QStringLiteral("Vaqtincha yopiq"));
     const QString taken = kSep + t(QStringLiteral("Band"));
     const QString none = QStringLiteral("—");
-    static const std::vector<qsizetype> kNone;
+    const qint64 now = m_data.now.toMSecsSinceEpoch();
     QList<QList<AllVenuesCell>> out;
     for (const AllVenuesRow& row : rows()) {
-        const auto found = m_byRoom.constFind(
-            roomKey(value(row.venue, QStringLiteral("id")), value(row.room, QStringLiteral("id"))));
-        const std::vector<qsizetype>& mine = found != m_byRoom.constEnd() ? *found : kNone;
+        const std::vector<qsizetype>& mine = m_source->room(value(row.venue, QStringLiteral("id")),
+                                                            value(row.room, QStringLiteral("id")));
         const QTime from = byTheNight(row.venue) ? QTime(12, 0) : QTime(0, 0);
         const bool unavailable = truthy(row.room, QStringLiteral("unavailable"));
         QList<AllVenuesCell> line;
@@ -195,8 +163,8 @@ QList<QList<AllVenuesCell>> AllVenuesCalendar::cells(const Translate& t) const {
             const qint64 start = c.start.toMSecsSinceEpoch();
             const qint64 end = c.end.toMSecsSinceEpoch();
             for (const qsizetype i : mine) {
-                const Prepared& p = m_prepared[size_t(i)];
-                if (p.timed && p.startMs < end && p.endMs > start) {
+                const CalendarBooking& p = m_source->all()[size_t(i)];
+                if (p.timed && p.startMs < end && p.endMs > start && p.occupyingAt(now)) {
                     c.bookings.append(p.record);
                 }
             }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar/calendar_bookings.h"
 #include "workspace/booking_vocabulary.h"
 
 #include <QDate>
@@ -10,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,6 +25,9 @@ class OwnerMobile;
 struct AllVenuesData {
     QList<QJsonObject> venues;   // every venue of the account (allOwnedVenues)
     QList<QJsonObject> bookings; // the dashboard's own "bookings", of every venue
+    // The same bookings as read for the calendars with the dashboard; when
+    // set, `bookings` is left empty.
+    std::shared_ptr<const CalendarBookings> prepared;
     std::function<bool(const QJsonObject&)> canRead; // "booking.read" at the venue
     QDateTime now;                                   // Tashkent time
 };
@@ -81,20 +86,10 @@ private:
     AllVenuesCell cellOver(const AllVenuesRow& row, const QDate& day,
                            const QList<QJsonObject>& occupying, const Translate& t) const;
 
-    // An occupying booking read once per sync, so the cells compare
-    // numbers and look bookings up by venue and room.
-    struct Prepared {
-        QJsonObject record;
-        qint64 startMs = 0;
-        qint64 endMs = 0;
-        bool timed = false; // both "start" and "end" read
-    };
-
     AllVenuesData m_data;
-    // The occupying bookings in data order, and where each venue's room
-    // ("<venueId>\n<roomId>") finds its own among them.
-    std::vector<Prepared> m_prepared;
-    QHash<QString, std::vector<qsizetype>> m_byRoom;
+    // The bookings read once (m_data.bookings or m_data.prepared), looked up
+    // by venue and room.
+    std::shared_ptr<const CalendarBookings> m_source;
     QDate m_day;
 };
 

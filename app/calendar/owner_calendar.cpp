@@ -115,46 +115,58 @@ QList<QJsonObject> dayBookings(const QDateTime& day, const QList<QJsonObject>& b
 void OwnerCalendar::sync(const OwnerMobile& root) {
     CalendarData d;
     d.venues = root.venues();
-    d.bookings = root.bookings();
     d.scope = root.scope();
     d.appearance = root.appearance();
     d.now = tashkentFromUtc(root.now());
-    setData(std::move(d));
+    if (auto prepared = preparedCalendarBookings(root)) {
+        // The bookings were read on a worker with the dashboard: only the
+        // managed venue's are picked out here.
+        QStringList ids;
+        for (const QJsonObject& v : std::as_const(d.venues)) {
+            const QString id = value(v, QStringLiteral("id"));
+            if (!ids.contains(id)) {
+                ids.append(id);
+            }
+        }
+        std::vector<const Prepared*> mine;
+        for (const QString& id : std::as_const(ids)) {
+            for (const qsizetype i : prepared->venue(id)) {
+                mine.push_back(&prepared->all()[size_t(i)]);
+            }
+        }
+        if (ids.size() > 1) {
+            std::stable_sort(mine.begin(), mine.end(), [](const Prepared* x, const Prepared* y) {
+                return x->startText < y->startText;
+            });
+        }
+        // The root's bookings keep the dashboard's order.
+        std::vector<const Prepared*> inOrder = mine;
+        std::sort(inOrder.begin(), inOrder.end());
+        d.bookings.reserve(qsizetype(inOrder.size()));
+        for (const Prepared* p : inOrder) {
+            d.bookings.append(p->record);
+        }
+        m_data = std::move(d);
+        m_source = std::move(prepared);
+        m_prepared = std::move(mine);
+    } else {
+        d.bookings = root.bookings();
+        setData(std::move(d));
+    }
     const auto v = venue();
     m_data.canBook = v && root.permit(*v, QStringLiteral("booking.manage"));
 }
 
 void OwnerCalendar::setData(CalendarData data) {
     m_data = std::move(data);
+    m_source = CalendarBookings::of(m_data.bookings);
     m_prepared.clear();
-    m_prepared.reserve(m_data.bookings.size());
-    for (const QJsonObject& b : std::as_const(m_data.bookings)) {
-        m_prepared.push_back(Prepared::of(b));
+    m_prepared.reserve(m_source->all().size());
+    for (const Prepared& p : m_source->all()) {
+        m_prepared.push_back(&p);
     }
     std::stable_sort(m_prepared.begin(), m_prepared.end(),
-                     [](const Prepared& x, const Prepared& y) {
-                         return value(x.record, QStringLiteral("start")) <
-                                value(y.record, QStringLiteral("start"));
-                     });
-}
-
-OwnerCalendar::Prepared OwnerCalendar::Prepared::of(const QJsonObject& booking) {
-    Prepared p;
-    p.record = booking;
-    p.venueId = value(booking, QStringLiteral("venueId"));
-    p.roomId = value(booking, QStringLiteral("roomId"));
-    p.roomIds = texts(booking, QStringLiteral("roomIds"));
-    p.status = value(booking, QStringLiteral("status"));
-    p.start = bookingDate(booking, QStringLiteral("start"));
-    p.end = bookingDate(booking, QStringLiteral("end"));
-    p.timed = p.start && p.end;
-    if (p.timed) {
-        p.startMs = p.start->toMSecsSinceEpoch();
-        p.endMs = p.end->toMSecsSinceEpoch();
-    }
-    p.block = calendarBlock(booking);
-    p.owner = value(booking, QStringLiteral("source")) == QLatin1String("owner");
-    return p;
+                     [](const Prepared* x, const Prepared* y) { return x->startText < y->startText; });
 }
 
 void OwnerCalendar::selectRoom(const QString& roomId) {
@@ -259,9 +271,9 @@ QList<QJsonObject> OwnerCalendar::venueBookings() const {
     const qint64 start = windowStart().toMSecsSinceEpoch();
     const qint64 end = windowEnd().toMSecsSinceEpoch();
     QList<QJsonObject> out;
-    for (const Prepared& p : m_prepared) {
-        if (p.venueId == id && p.timed && p.startMs < end && p.endMs > start) {
-            out.append(p.record);
+    for (const Prepared* p : m_prepared) {
+        if (p->venueId == id && p->timed && p->startMs < end && p->endMs > start) {
+            out.append(p->record);
         }
     }
     return out;
@@ -276,10 +288,10 @@ std::vector<const OwnerCalendar::Prepared*> OwnerCalendar::preparedGrid() const 
     const QString id = value(*v, QStringLiteral("id"));
     const qint64 start = windowStart().toMSecsSinceEpoch();
     const qint64 end = windowEnd().toMSecsSinceEpoch();
-    for (const Prepared& p : m_prepared) {
-        if (p.venueId == id && p.timed && p.startMs < end && p.endMs > start &&
-            gridStatus(p.status)) {
-            out.push_back(&p);
+    for (const Prepared* p : m_prepared) {
+        if (p->venueId == id && p->timed && p->startMs < end && p->endMs > start &&
+            gridStatus(p->status)) {
+            out.push_back(p);
         }
     }
     return out;

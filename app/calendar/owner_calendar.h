@@ -1,5 +1,6 @@
 #pragma once
 
+#include "calendar/calendar_bookings.h"
 #include "workspace/booking_vocabulary.h"
 
 #include <QColor>
@@ -10,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -256,25 +258,7 @@ public:
     QString cornerLabel(const Translate& t) const;
 
 private:
-    // A booking read once per sync: what the grid compares and shows, so
-    // building the cells compares numbers instead of reading JSON texts.
-    struct Prepared {
-        QJsonObject record;
-        QString venueId;
-        QString roomId;
-        QStringList roomIds;
-        QString status;
-        std::optional<QDateTime> start;
-        std::optional<QDateTime> end;
-        qint64 startMs = 0; // with both times set
-        qint64 endMs = 0;
-        bool timed = false; // both "start" and "end" read
-        bool block = false; // a closed time
-        bool owner = false; // "source" "owner"
-
-        static Prepared of(const QJsonObject& booking);
-        bool on(const QString& room) const { return roomId == room || roomIds.contains(room); }
-    };
+    using Prepared = CalendarBooking;
 
     // The grid bookings (pending, confirmed, completed) of the venue that
     // touch the window, in the order of gridBookings().
@@ -289,8 +273,10 @@ private:
     QDateTime firstDay() const { return m_anchor.value_or(today()); }
 
     CalendarData m_data;
-    // m_data.bookings read once, stable-sorted by the text of "start".
-    std::vector<Prepared> m_prepared;
+    // m_data.bookings as read once per dashboard (owned by m_source),
+    // stable-sorted by the text of "start".
+    std::shared_ptr<const CalendarBookings> m_source;
+    std::vector<const Prepared*> m_prepared;
     QString m_selectedRoomId;
     std::optional<QDateTime> m_anchor;
     std::optional<QDateTime> m_rangeStart;

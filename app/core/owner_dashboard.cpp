@@ -28,6 +28,21 @@ Prepared prepareAll(const QList<QPair<QString, OwnerMobile::DashboardPreparer>>&
     return out;
 }
 
+// The dashboard's bookings by "venueId", each venue's in the dashboard's order:
+// what `bookings` answers, grouped once with the dashboard instead of at every
+// screen update.
+using BookingsByVenue = QHash<QString, QList<QJsonObject>>;
+const QString kBookingsByVenueKey = QStringLiteral("core.bookingsByVenue");
+
+std::shared_ptr<const void> groupBookingsByVenue(const QJsonObject& dashboard,
+                                                 const std::shared_ptr<const void>&) {
+    auto grouped = std::make_shared<BookingsByVenue>();
+    for (const QJsonObject& booking : records(dashboard.value(QStringLiteral("bookings")))) {
+        (*grouped)[value(booking, QStringLiteral("venueId"))].append(booking);
+    }
+    return grouped;
+}
+
 // What the worker hands back: the answer, or the failure to raise on the UI thread.
 struct ReadOutcome {
     OwnerMobile::DashboardAnswer answer;
@@ -144,6 +159,10 @@ QList<QJsonObject> OwnerMobile::venues() const {
     return managed;
 }
 
+void addCoreDashboardPreparers(OwnerMobile& root) {
+    root.addDashboardPreparer(kBookingsByVenueKey, groupBookingsByVenue);
+}
+
 QList<QJsonObject> OwnerMobile::bookings() const {
     QList<QJsonObject> result;
     if (!m_dashboard) {
@@ -151,10 +170,18 @@ QList<QJsonObject> OwnerMobile::bookings() const {
     }
     QStringList ids;
     for (const QJsonObject& venue : venues()) {
-        ids.append(value(venue, QStringLiteral("id")));
+        const QString id = value(venue, QStringLiteral("id"));
+        if (!ids.contains(id)) {
+            ids.append(id);
+        }
     }
     if (ids.isEmpty()) {
         return result;
+    }
+    const auto grouped =
+        std::static_pointer_cast<const BookingsByVenue>(m_prepared.value(kBookingsByVenueKey));
+    if (grouped && ids.size() == 1) {
+        return grouped->value(ids.first());
     }
     for (const QJsonObject& booking : records(m_dashboard->value(QStringLiteral("bookings")))) {
         if (ids.contains(value(booking, QStringLiteral("venueId")))) {

@@ -9,10 +9,15 @@
 #include <QNetworkAccessManager>
 #include <QPointer>
 
+// What the root itself prepares with each dashboard (the bookings by venue;
+// owner_dashboard.cpp).
+void addCoreDashboardPreparers(OwnerMobile& root);
+
 OwnerMobile::OwnerMobile(Platform& platform, QObject* parent)
     : QObject(parent), m_platform(platform), m_signIn(std::make_unique<OwnerSignIn>(*this)) {
     m_lastRefresh = now();
     m_lastTouch = m_lastRefresh;
+    addCoreDashboardPreparers(*this);
 }
 
 OwnerMobile::~OwnerMobile() {

@@ -1,20 +1,16 @@
 #include "workspace/front_desk.h"
 
 #include "core/formatting.h"
+#include "core/owner_mobile.h"
 #include "core/records.h"
+#include "shell/section_registry.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
 const QString kSep = QStringLiteral(" · ");
-
-QList<QJsonObject> sortedBy(QList<QJsonObject> list, const QString& key) {
-    std::stable_sort(list.begin(), list.end(), [&key](const QJsonObject& x, const QJsonObject& y) {
-        return value(x, key) < value(y, key);
-    });
-    return list;
-}
 
 } // namespace
 
@@ -34,43 +30,113 @@ bool inHouse(const QJsonObject& booking) {
            (status == bookingStatus::confirmed || status == bookingStatus::completed);
 }
 
-FrontDeskLists frontDeskLists(const QList<QJsonObject>& bookings, const QDateTime& tashkentNow) {
-    const DeskDay day = deskDay(tashkentNow);
-    FrontDeskLists l;
+DeskBooking DeskBooking::of(const QJsonObject& b) {
+    DeskBooking d;
+    d.record = b;
+    d.status = value(b, QStringLiteral("status"));
+    d.endText = value(b, QStringLiteral("end"));
+    d.start = bookingDate(b, QStringLiteral("start"));
+    d.end = bookingDate(b, QStringLiteral("end"));
+    d.conflict = flag(b, QStringLiteral("channelConflict"));
+    d.waiting = d.status == bookingStatus::confirmed && !isSet(b, QStringLiteral("checkedInAt")) &&
+                !isSet(b, QStringLiteral("noShowAt"));
+    d.checkInOffered =
+        texts(b, QStringLiteral("frontDeskActions")).contains(QStringLiteral("check-in"));
+    d.inHouse = ::inHouse(b);
+    return d;
+}
+
+std::shared_ptr<const FrontDeskBookings> FrontDeskBookings::of(const QJsonObject& dashboard) {
+    return of(records(dashboard.value(QStringLiteral("bookings"))));
+}
+
+std::shared_ptr<const FrontDeskBookings> FrontDeskBookings::of(const QList<QJsonObject>& bookings) {
+    auto out = std::make_shared<FrontDeskBookings>();
+    QHash<QString, std::vector<std::pair<QString, DeskBooking>>> read;
     for (const QJsonObject& b : bookings) {
         if (!calendarBlock(b)) {
-            l.desk.append(b);
+            read[value(b, QStringLiteral("venueId"))].emplace_back(value(b, QStringLiteral("start")),
+                                                                   DeskBooking::of(b));
         }
     }
-    l.desk = sortedBy(l.desk, QStringLiteral("start"));
-    for (const QJsonObject& b : l.desk) {
-        const QString status = value(b, QStringLiteral("status"));
-        if (flag(b, QStringLiteral("channelConflict"))) {
-            l.overlaps.append(b);
+    for (auto it = read.begin(); it != read.end(); ++it) {
+        auto& list = *it;
+        std::stable_sort(list.begin(), list.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::vector<DeskBooking>& venue = out->m_venues[it.key()];
+        venue.reserve(list.size());
+        for (auto& entry : list) {
+            venue.push_back(std::move(entry.second));
         }
-        if (status == bookingStatus::pending) {
-            l.fresh.append(b);
+    }
+    return out;
+}
+
+const std::vector<DeskBooking>& FrontDeskBookings::venue(const QString& venueId) const {
+    static const std::vector<DeskBooking> none;
+    const auto it = m_venues.constFind(venueId);
+    return it == m_venues.constEnd() ? none : *it;
+}
+
+FrontDeskLists frontDeskLists(const QList<QJsonObject>& bookings, const QDateTime& tashkentNow) {
+    std::vector<DeskBooking> desk;
+    for (const QJsonObject& b : bookings) {
+        if (!calendarBlock(b)) {
+            desk.push_back(DeskBooking::of(b));
         }
-        if (status == bookingStatus::confirmed && !isSet(b, QStringLiteral("checkedInAt")) &&
-            !isSet(b, QStringLiteral("noShowAt"))) {
-            const auto start = bookingDate(b, QStringLiteral("start"));
-            if ((start && today(*start, day)) ||
-                texts(b, QStringLiteral("frontDeskActions")).contains(QStringLiteral("check-in"))) {
-                l.arrivals.append(b);
-            }
+    }
+    std::stable_sort(desk.begin(), desk.end(), [](const DeskBooking& x, const DeskBooking& y) {
+        return value(x.record, QStringLiteral("start")) < value(y.record, QStringLiteral("start"));
+    });
+    return frontDeskListsOf(desk, tashkentNow);
+}
+
+FrontDeskLists frontDeskListsOf(const std::vector<DeskBooking>& desk, const QDateTime& tashkentNow) {
+    const DeskDay day = deskDay(tashkentNow);
+    FrontDeskLists l;
+    l.desk.reserve(qsizetype(desk.size()));
+    std::vector<const DeskBooking*> departures;
+    for (const DeskBooking& b : desk) {
+        l.desk.append(b.record);
+        if (b.conflict) {
+            l.overlaps.append(b.record);
         }
-        if (inHouse(b)) {
-            l.inHouse.append(b);
-            const auto end = bookingDate(b, QStringLiteral("end"));
-            if (end && *end < day.end) {
-                l.departures.append(b);
+        if (b.status == bookingStatus::pending) {
+            l.fresh.append(b.record);
+        }
+        if (b.waiting && ((b.start && today(*b.start, day)) || b.checkInOffered)) {
+            l.arrivals.append(b.record);
+        }
+        if (b.inHouse) {
+            l.inHouse.append(b.record);
+            if (b.end && *b.end < day.end) {
+                departures.push_back(&b);
             }
         }
     }
-    l.departures = sortedBy(l.departures, QStringLiteral("end"));
-    l.latest = l.desk;
-    std::reverse(l.latest.begin(), l.latest.end());
+    std::stable_sort(departures.begin(), departures.end(),
+                     [](const DeskBooking* x, const DeskBooking* y) { return x->endText < y->endText; });
+    for (const DeskBooking* b : departures) {
+        l.departures.append(b->record);
+    }
+    l.latest.reserve(l.desk.size());
+    std::copy(l.desk.crbegin(), l.desk.crend(), std::back_inserter(l.latest));
     return l;
+}
+
+namespace {
+const QString kFrontDeskKey = QStringLiteral("workspace.frontDesk");
+} // namespace
+
+void registerFrontDesk(SectionRegistry& registry) {
+    registry.addPreparer(kFrontDeskKey,
+                         [](const QJsonObject& dashboard, const std::shared_ptr<const void>&) {
+                             return std::shared_ptr<const void>(FrontDeskBookings::of(dashboard));
+                         });
+}
+
+std::shared_ptr<const FrontDeskBookings> preparedFrontDesk(const OwnerMobile& root) {
+    return std::static_pointer_cast<const FrontDeskBookings>(root.dashboardPrepared(kFrontDeskKey));
 }
 
 bool pendingColours(const DeskBlock& block) {

@@ -4,9 +4,14 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 // The front desk ("Qabulxona") without widgets: the roster lists of the
 // Tashkent day and the texts of its cards. The page recomputes them from the
@@ -38,6 +43,45 @@ struct FrontDeskLists {
 };
 
 FrontDeskLists frontDeskLists(const QList<QJsonObject>& bookings, const QDateTime& tashkentNow);
+
+// A booking of the desk (not a closed time) read once per dashboard: what
+// the lists compare, so that the page's update reads no JSON texts.
+struct DeskBooking {
+    QJsonObject record;
+    QString status;
+    QString endText; // "end" as sent: departures are sorted by it
+    std::optional<QDateTime> start;
+    std::optional<QDateTime> end;
+    bool conflict = false;       // "channelConflict"
+    bool waiting = false;        // confirmed, not checked in, not a no-show
+    bool checkInOffered = false; // "frontDeskActions" has "check-in"
+    bool inHouse = false;
+
+    static DeskBooking of(const QJsonObject& booking);
+};
+
+// Every venue's desk bookings, by start ("start" as sent, equal ones in the
+// dashboard's order), prepared with each dashboard off the UI thread
+// (registerFrontDesk).
+class FrontDeskBookings {
+public:
+    static std::shared_ptr<const FrontDeskBookings> of(const QJsonObject& dashboard);
+    static std::shared_ptr<const FrontDeskBookings> of(const QList<QJsonObject>& bookings);
+    // Empty for a venue without bookings.
+    const std::vector<DeskBooking>& venue(const QString& venueId) const;
+
+private:
+    QHash<QString, std::vector<DeskBooking>> m_venues;
+};
+
+// The lists of the day over desk bookings already read (and sorted).
+FrontDeskLists frontDeskListsOf(const std::vector<DeskBooking>& desk, const QDateTime& tashkentNow);
+
+class OwnerMobile;
+class SectionRegistry;
+void registerFrontDesk(SectionRegistry& registry);
+// What was prepared for the installed dashboard; null without one.
+std::shared_ptr<const FrontDeskBookings> preparedFrontDesk(const OwnerMobile& root);
 
 // One row of a roster card.
 struct DeskRow {

@@ -1,6 +1,9 @@
 #include "workspace/front_desk.h"
 
 #include "core/formatting.h"
+#include "core/owner_mobile.h"
+#include "core/platform.h"
+#include "shell/section_registry.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -149,6 +152,53 @@ private Q_SLOTS:
         QCOMPARE(ids(l.departures), (QStringList{"b3", "b1", "b2"}));
         QCOMPARE(ids(l.inHouse), (QStringList{"b2", "b1", "b3"}));
         QCOMPARE(ids(l.overlaps), (QStringList{"b4"}));
+    }
+
+    // Read with the dashboard, every venue's desk is kept apart and gives the
+    // lists the bookings give when read on the spot.
+    void preparedPerVenueWithTheDashboard() {
+        const QJsonObject in{{"checkedInAt", wire(tk(2026, 3, 10, 14))}};
+        QJsonObject other = booking("o1", tk(2026, 3, 15, 11), tk(2026, 3, 15, 12), "pending");
+        other.insert("venueId", "v2");
+        QJsonObject closed = booking("c1", tk(2026, 3, 15, 8), tk(2026, 3, 15, 9));
+        closed.insert("calendarBlock", true);
+        const QList<QJsonObject> mine = {
+            booking("b1", tk(2026, 3, 11), tk(2026, 3, 15, 12), "confirmed", in),
+            booking("b2", tk(2026, 3, 15, 10), tk(2026, 3, 15, 20)),
+            booking("b3", tk(2026, 3, 15, 10), tk(2026, 3, 15, 11), "pending",
+                    {{"channelConflict", true}}),
+            booking("b4", tk(2026, 3, 17), tk(2026, 3, 18), "confirmed",
+                    {{"frontDeskActions", QJsonArray{"check-in"}}}),
+            closed};
+        QJsonArray all{other};
+        for (const QJsonObject& b : mine) {
+            all.append(b);
+        }
+        Platform platform;
+        OwnerMobile root(platform);
+        SectionRegistry registry;
+        registerFrontDesk(registry);
+        for (const auto& [key, prepare] : registry.preparers()) {
+            root.addDashboardPreparer(key, prepare);
+        }
+        root.applyDashboard(QJsonObject{{"bookings", all}});
+        const auto prepared = preparedFrontDesk(root);
+        QVERIFY(prepared);
+        QVERIFY(prepared->venue("none").empty());
+        QCOMPARE(prepared->venue("v2").size(), std::size_t(1));
+        const FrontDeskLists read = frontDeskListsOf(prepared->venue("v1"), kNow);
+        const FrontDeskLists spot = frontDeskLists(mine, kNow);
+        QCOMPARE(ids(read.desk), (QStringList{"b1", "b2", "b3", "b4"}));
+        QCOMPARE(ids(read.fresh), (QStringList{"b3"}));
+        QCOMPARE(ids(read.overlaps), (QStringList{"b3"}));
+        QCOMPARE(ids(read.arrivals), (QStringList{"b2", "b4"}));
+        QCOMPARE(ids(read.departures), (QStringList{"b1"}));
+        for (const auto& [a, b] : {std::pair{read.desk, spot.desk}, {read.fresh, spot.fresh},
+                                   {read.arrivals, spot.arrivals}, {read.inHouse, spot.inHouse},
+                                   {read.departures, spot.departures}, {read.latest, spot.latest},
+                                   {read.overlaps, spot.overlaps}}) {
+            QCOMPARE(ids(a), ids(b));
+        }
     }
 
     void blocks() {

@@ -1,5 +1,6 @@
 #include "calendar/ui/calendar_sections.h"
 
+#include "calendar/calendar_bookings.h"
 #include "calendar/ui/all_venues_calendar_page.h"
 #include "calendar/ui/front_desk_page.h"
 #include "calendar/ui/management_resort_operations_page.h"
@@ -7,10 +8,14 @@
 #include "core/owner_mobile.h"
 #include "shell/section_registry.h"
 #include "shell/ui/workspace_page.h"
+#include "workspace/front_desk.h"
 
 using namespace section_rules;
 
 void registerCalendarSections(SectionRegistry& registry) {
+    // The calendars' bookings are read with each dashboard, off the UI thread.
+    registerCalendarBookings(registry);
+    registerFrontDesk(registry);
     registry.add({
         .key = QStringLiteral("dashboard"),
         .icon = QStringLiteral("dashboard"),

@@ -278,7 +278,15 @@ void FrontDeskPage::refresh() {
     m_rosterHeading->setText(t(QStringLiteral("Bronlar ro‘yxati")));
     m_panes->refreshTexts();
 
-    const FrontDeskLists lists = frontDeskLists(m_root.bookings(), now);
+    // The desk's bookings come read and sorted with the dashboard (off the UI
+    // thread); only the day's lists are picked out here.
+    const auto prepared = preparedFrontDesk(m_root);
+    FrontDeskLists lists;
+    if (!prepared) {
+        lists = frontDeskLists(m_root.bookings(), now);
+    } else if (!m_root.venues().isEmpty()) {
+        lists = frontDeskListsOf(prepared->venue(m_root.managementVenue()), now);
+    }
     const QList<DeskBlock> blocks = frontDeskBlocks(lists, m_root.scope(), t);
     QSet<QString> shown;
     for (int i = 0; i < blocks.size(); ++i) {
