@@ -1,5 +1,7 @@
 #include "api_types.h"
 
+#include <cmath>
+
 #include <QJsonDocument>
 
 #include <sodium.h>
@@ -85,8 +87,10 @@ qint64 integerField(const QJsonObject& body, const QString& key, qint64 lowest, 
         failType(key);
     }
     const double d = v.toDouble();
-    if (d != static_cast<double>(static_cast<qint64>(d)) || d < static_cast<double>(lowest) ||
-        d > static_cast<double>(highest)) {
+    // The range is checked before the value is converted: a double beyond
+    // what qint64 holds (JSON allows 1e400) has no integer value at all.
+    if (!(d >= static_cast<double>(lowest) && d <= static_cast<double>(highest)) ||
+        !(d > -9223372036854775808.0 && d < 9223372036854775808.0) || d != std::trunc(d)) {
         failValidation(QStringLiteral("«%1» qiymati %2 va %3 oralig‘idagi butun son bo‘lsin.")
                            .arg(key)
                            .arg(lowest)

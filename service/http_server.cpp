@@ -215,19 +215,41 @@ ApiResponse DemoHttpServer::runApi(const ApiRequest& request) {
     }
 }
 
-void DemoHttpServer::handleApi(const QHttpServerRequest& request, QTcpSocket* socket) {
+ApiRequest apiRequestHead(QHttpServerRequest::Method method, const QUrl& url,
+                          const QByteArray& authorization, const QHostAddress& peer) {
     ApiRequest api;
-    api.method = request.method();
-    api.path = request.url().path(QUrl::FullyEncoded).mid(QStringLiteral("/api/owner/").size());
+    api.method = method;
+    api.path = url.path(QUrl::FullyEncoded).mid(QStringLiteral("/api/owner/").size());
     for (const QString& s : api.path.split(QLatin1Char('/'))) {
         api.segments.append(QUrl::fromPercentEncoding(s.toUtf8()));
     }
-    api.query = request.query();
-    api.peer = request.remoteAddress();
-    const QByteArray auth = header(request, "Authorization");
-    if (auth.startsWith("Bearer ")) {
-        api.bearer = auth.mid(7).trimmed();
+    api.query = QUrlQuery(url);
+    api.peer = peer;
+    if (authorization.startsWith("Bearer ")) {
+        api.bearer = authorization.mid(7).trimmed();
     }
+    return api;
+}
+
+void decodeApiBody(ApiRequest& api, const QByteArray& body) {
+    if (body.size() > GuardedTcpServer::kBodyLimit) {
+        throw ApiFailure(413, QStringLiteral("So‘rov hajmi 48 MB dan oshmasin."),
+                         QStringLiteral("BODY_TOO_LARGE"));
+    }
+    if (!body.trimmed().isEmpty()) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+        if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+            failBadRequest(QStringLiteral("So‘rov tanasi JSON obyekt bo‘lishi kerak."),
+                           QStringLiteral("BAD_JSON"));
+        }
+        api.body = doc.object();
+    }
+}
+
+void DemoHttpServer::handleApi(const QHttpServerRequest& request, QTcpSocket* socket) {
+    ApiRequest api = apiRequestHead(request.method(), request.url(),
+                                    header(request, "Authorization"), request.remoteAddress());
 
     std::optional<Fault> fault;
     if (m_hooks) {
@@ -265,19 +287,7 @@ void DemoHttpServer::handleApi(const QHttpServerRequest& request, QTcpSocket* so
     QByteArray raw;
     QByteArray rawType = "application/json";
     try {
-        if (request.body().size() > GuardedTcpServer::kBodyLimit) {
-            throw ApiFailure(413, QStringLiteral("So‘rov hajmi 48 MB dan oshmasin."),
-                             QStringLiteral("BODY_TOO_LARGE"));
-        }
-        if (!request.body().trimmed().isEmpty()) {
-            QJsonParseError error;
-            const QJsonDocument doc = QJsonDocument::fromJson(request.body(), &error);
-            if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-                failBadRequest(QStringLiteral("So‘rov tanasi JSON obyekt bo‘lishi kerak."),
-                               QStringLiteral("BAD_JSON"));
-            }
-            api.body = doc.object();
-        }
+        decodeApiBody(api, request.body());
         const ApiResponse response = runApi(api);
         if (response.later) {
             auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));

@@ -15,6 +15,14 @@ class TestHooks;
 
 using ApiHandler = std::function<ApiResponse(const ApiRequest&, const QStringList& args)>;
 
+// What the server reads from an API request before its handler runs: the path
+// after "/api/owner/" split into percent-decoded segments, the query, the
+// bearer token. The body is decoded apart: it must be a JSON object (or
+// empty) of at most the body limit, or the request is refused.
+ApiRequest apiRequestHead(QHttpServerRequest::Method method, const QUrl& url,
+                          const QByteArray& authorization, const QHostAddress& peer);
+void decodeApiBody(ApiRequest& api, const QByteArray& body);
+
 // Paths under /api/owner/ with "{}" standing for one path segment.
 class Router {
 public:

@@ -145,12 +145,18 @@ QJsonArray DishQuantities::items() const {
 }
 
 qint64 menuSubtotal(const QList<QJsonObject>& menu, const DishQuantities& quantities) {
-    qint64 sum = 0;
+    // Summed in double and kept within ±9e15 (where doubles are still exact
+    // whole numbers), so a price or a quantity of any size cannot overflow.
+    constexpr double kLargest = 9e15;
+    double sum = 0;
     for (const QJsonObject& item : menu) {
-        const qint64 price = static_cast<qint64>(std::trunc(number(item, QStringLiteral("price"))));
-        sum += quantities.quantity(value(item, QStringLiteral("id"))) * price;
+        double price = std::trunc(number(item, QStringLiteral("price")));
+        if (!(std::fabs(price) <= kLargest)) {
+            price = 0; // no price a dish can have
+        }
+        sum += double(quantities.quantity(value(item, QStringLiteral("id")))) * price;
     }
-    return sum;
+    return static_cast<qint64>(std::clamp(sum, -kLargest, kLargest));
 }
 
 // --- Owner booking ---------------------------------------------------------------

@@ -87,7 +87,8 @@ private:
     QStringList m_order;
 };
 
-// Σ quantity × whole part of "price" over the menu.
+// Σ quantity × whole part of "price" over the menu; a price beyond ±9e15
+// counts as 0 and the sum stays within ±9e15.
 qint64 menuSubtotal(const QList<QJsonObject>& menu, const DishQuantities& quantities);
 
 // One field of the "Menyu" dialog.

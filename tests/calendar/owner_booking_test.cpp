@@ -267,6 +267,27 @@ private Q_SLOTS:
         QCOMPARE(body.size(), 13);
     }
 
+    // Prices come from the service: one no whole number holds counts as 0, and
+    // no price or quantity makes the sum overflow.
+    void menuSubtotalOfHugeValues_data() {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<qint64>("subtotal");
+        QTest::newRow("price beyond 64 bits") << 1e300 << 1 << qint64(0);
+        QTest::newRow("negative beyond 64 bits") << -1e300 << 1 << qint64(0);
+        QTest::newRow("largest price, many") << 9e15 << 2000000000 << qint64(9000000000000000);
+        QTest::newRow("ordinary") << 15000.7 << 3 << qint64(45000);
+    }
+    void menuSubtotalOfHugeValues() {
+        QFETCH(double, price);
+        QFETCH(int, quantity);
+        QFETCH(qint64, subtotal);
+        DishQuantities quantities;
+        quantities.set(QStringLiteral("m1"), quantity);
+        const QList<QJsonObject> menu{{{"id", "m1"}, {"price", price}}};
+        QCOMPARE(menuSubtotal(menu, quantities), subtotal);
+    }
+
     void menu() {
         OwnerBookingDraft draft = teahouseDraft();
         QCOMPARE(draft.menu().size(), 2);

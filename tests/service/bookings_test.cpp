@@ -93,6 +93,32 @@ private slots:
                  before.value("bookings").toArray().size() + 1);
     }
 
+    // Amounts are whole numbers within their range; one that no 64-bit integer
+    // holds is refused like any other, never converted (the sanitized suite
+    // stops the service on such a conversion).
+    void amountsOutOfRangeAreRefused_data() {
+        QTest::addColumn<double>("total");
+        QTest::newRow("beyond 64 bits") << 5e41;
+        QTest::newRow("below 64 bits") << -5e41;
+        QTest::newRow("just past 2^63") << 9.3e18;
+        QTest::newRow("over the limit") << 1000000001.0;
+        QTest::newRow("fraction") << 1.5;
+        QTest::newRow("negative") << -1.0;
+    }
+    void amountsOutOfRangeAreRefused() {
+        QFETCH(double, total);
+        QJsonObject body = ownerBooking("dddddddd-0000-4000-8000-000000000004", 22);
+        body.insert("total", total);
+        const auto r = service.call("POST", "bookings", body, owner);
+        QCOMPARE(r.status, 422);
+        QCOMPARE(r.body.value("code").toString(), QStringLiteral("FIELD_RANGE"));
+        body.insert("total", 300000);
+        body.insert("receivedDeposit", total);
+        const auto deposit = service.call("POST", "bookings", body, owner);
+        QCOMPARE(deposit.status, 422);
+        QCOMPARE(deposit.body.value("code").toString(), QStringLiteral("FIELD_RANGE"));
+    }
+
     void ownerBookingIsIdempotent() {
         const QJsonObject body = ownerBooking("bbbbbbbb-0000-4000-8000-000000000002", 21);
         const int count = dashboard(owner).value("bookings").toArray().size();
