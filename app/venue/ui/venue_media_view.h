@@ -2,6 +2,7 @@
 
 #include "venue/management_venue_tabs.h"
 #include "venue/ui/management_venue_tabs_view.h"
+#include "venue/ui/venue_video_view.h"
 #include "venue/venue_media.h"
 
 #include <QHash>
@@ -23,7 +24,6 @@ class QProgressBar;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
-class VenueVideo;
 
 // The "Media" tab of an editable venue: up to 16 photos (the first is the
 // main one) and one short video, edited here and saved in one request that
