@@ -5,6 +5,7 @@
 // `photo_encode_bench --peak FILE` re-encodes FILE alone and prints the growth
 // of the process's peak memory; the benchmark runs it once per picture.
 #include "catalog/owner_photo.h"
+#include "process_memory.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -30,27 +31,8 @@
 
 namespace {
 
-// A field of /proc/self/status in KiB ("VmHWM" the peak, "VmRSS" now).
-long statusKiB(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) {
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return 0;
-}
-
-// Starts the peak afresh at what the process holds now (Linux: clear_refs 5).
-void resetPeak() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly)) {
-        refs.write("5");
-    }
-}
+using process_memory::resetPeak;
+using process_memory::statusKiB;
 
 // Noise, gradients and hard edges, so that the picture does not compress trivially.
 QImage cameraLike(int width, int height) {

@@ -7,6 +7,7 @@
 // once and prints the figure.
 #include "core/api.h"
 #include "venue/venue_media.h"
+#include "process_memory.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -23,28 +24,11 @@
 
 namespace {
 
+using process_memory::resetPeak;
+using process_memory::statusKiB;
+
 constexpr int kPhotos = 16;
 constexpr qsizetype kPhotoBytes = 330'000;
-
-long statusKiB(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field)) {
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLong();
-        }
-    }
-    return 0;
-}
-
-void resetPeak() {
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly)) {
-        refs.write("5");
-    }
-}
 
 QByteArray randomBytes(qsizetype size, quint32 seed) {
     QByteArray bytes(size, Qt::Uninitialized);
