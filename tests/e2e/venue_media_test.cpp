@@ -210,8 +210,9 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!panel->saving(), 10000);
         QVERIFY(*panel->draft().revision != revision);
         QVERIFY(!panel->draft().pickedVideo && panel->draft().hasVideo);
-        QCOMPARE(value(venueById(m_app->root(), kVenue), QStringLiteral("videoUrl")),
-                 QStringLiteral("/api/owner/venues/v-zomin/clip.mp4"));
+        // The dashboard publishes the new clip at a public address of its own.
+        const QString videoUrl = value(venueById(m_app->root(), kVenue), QStringLiteral("videoUrl"));
+        QVERIFY2(videoUrl.startsWith(QStringLiteral("/media/video/")), qPrintable(videoUrl));
 
         // The stored clip, downloaded and played.
         QVERIFY(playStored(panel));

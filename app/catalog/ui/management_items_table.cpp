@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QFontMetrics>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -584,9 +585,16 @@ void ManagementItemsTable::refresh() {
 
     QHeaderView* header = m_view->horizontalHeader();
     const QStringList& keys = model->columnKeys();
+    // A column is at least as wide as its title (with the sort mark), so a
+    // longer title in another language is not cut.
+    const QFontMetrics titleMetrics(header->font());
+    const int titleExtra = titleMetrics.height() + 2 * kSpacing;
     for (int i = 0; i < keys.size(); ++i) {
-        if (header->sectionSize(i) != columnWidth(keys[i])) {
-            header->resizeSection(i, columnWidth(keys[i]));
+        const QString title = model->headerData(i, Qt::Horizontal).toString();
+        const int width =
+            std::max(columnWidth(keys[i]), titleMetrics.horizontalAdvance(title) + titleExtra);
+        if (header->sectionSize(i) != width) {
+            header->resizeSection(i, width);
         }
     }
     const int sorted = model->columnOf(model->sortKey());

@@ -183,6 +183,21 @@ private Q_SLOTS:
         QCOMPARE(shown.model()->idAt(0), QStringLiteral("r1"));
     }
 
+    void everyTitleFitsItsColumnInEveryLanguage() {
+        for (const QString language : {"uz", "uz-Cyrl", "ru"}) {
+            Shown shown(withItems(rooms()), "rooms");
+            shown.fixture.root->saveLanguage(language);
+            shown.table.refresh();
+            QHeaderView* header = shown.table.view()->horizontalHeader();
+            const QFontMetrics metrics(header->font());
+            for (int i = 0; i < header->count(); ++i) {
+                const QString title = shown.model()->headerData(i, Qt::Horizontal).toString();
+                QVERIFY2(header->sectionSize(i) > metrics.horizontalAdvance(title) + 16,
+                         qPrintable(language + ": " + title));
+            }
+        }
+    }
+
     void lockAndDeleteAskTheService() {
         Shown shown(withItems(rooms()), "rooms");
         QCOMPARE(shown.cell("r2", "unavailable").data().toString(),

@@ -184,7 +184,12 @@ private slots:
             {"rooms", QJsonArray{QJsonObject{{"id", "r1"}, {"name", "Kottej"}}}}};
         Root r(resort);
         r.root->setToken("tok");
-        ManagementVenueTabs tabs(*r.root, "v1", venueTabParts(*r.root), nullptr);
+        VenueTabParts parts = venueTabParts(*r.root);
+        // The program's media tab is the media editor; without it the tab
+        // is the read-only gallery a viewer without editing rights gets.
+        QVERIFY(bool(parts.mediaEditor));
+        parts.mediaEditor = {};
+        ManagementVenueTabs tabs(*r.root, "v1", parts, nullptr);
         tabs.resize(900, 900);
         tabs.show();
         QCOMPARE(tabNames(tabs),
