@@ -7,6 +7,7 @@
 #include "core/records.h"
 #include "core/ui/material_icons.h"
 #include "core/ui/owner_form.h"
+#include "core/ui/plain_label.h"
 #include "core/ui/workspace_blocks.h"
 #include "venue/management_venue_setup.h"
 #include "venue/ui/owner_location_picker.h"
@@ -29,16 +30,6 @@
 namespace {
 
 constexpr int kTwoColumnsFrom = 620;
-
-QLabel* plainLabel(const QString& text, QWidget* parent, const QString& role = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!role.isEmpty()) {
-        label->setProperty("role", role);
-    }
-    return label;
-}
 
 DetailsScope scopeOf(const OwnerMobile& root) {
     return {root.scope(), root.club()};

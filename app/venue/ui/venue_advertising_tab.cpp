@@ -5,6 +5,7 @@
 #include "core/formatting.h"
 #include "core/owner_mobile.h"
 #include "core/records.h"
+#include "core/ui/plain_label.h"
 #include "core/ui/workspace_blocks.h"
 
 #include <QBoxLayout>
@@ -12,20 +13,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-
-namespace {
-
-QLabel* plainLabel(const QString& text, QWidget* parent, const QString& role = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!role.isEmpty()) {
-        label->setProperty("role", role);
-    }
-    return label;
-}
-
-} // namespace
 
 VenueAdvertisingTab::VenueAdvertisingTab(OwnerMobile& root, const QJsonObject& venue,
                                          QWidget* parent)

@@ -3,6 +3,7 @@
 #include "catalog/catalog_records.h"
 #include "core/api.h"
 #include "core/owner_mobile.h"
+#include "core/ui/plain_label.h"
 #include "core/ui/workspace_blocks.h"
 
 #include <QApplication>
@@ -12,20 +13,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-
-namespace {
-
-QLabel* plainLabel(const QString& text, QWidget* parent, const QString& role = {}) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!role.isEmpty()) {
-        label->setProperty("role", role);
-    }
-    return label;
-}
-
-} // namespace
 
 VenueHoursTab::VenueHoursTab(OwnerMobile& root, const QJsonObject& venue, bool editing,
                              QWidget* parent)
