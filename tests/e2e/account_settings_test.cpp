@@ -168,7 +168,8 @@ private Q_SLOTS:
                             QStringLiteral("demo12345"));
         QCOMPARE(m_root->message(), QString());
         QVERIFY(m_root->dashboard()->value(QStringLiteral("twoFactor")).toBool());
-        QCOMPARE(twoStepRow(page.get()), QStringLiteral("Yoqilgan"));
+        // The page follows the new dashboard on its next refresh.
+        QTRY_COMPARE_WITH_TIMEOUT(twoStepRow(page.get()), QStringLiteral("Yoqilgan"), 10000);
         QVERIFY(
             driver::visibleButton(page.get(), QStringLiteral("Ikki bosqichli himoyani o‘chirish")));
         // The service now asks for a code at sign-in.
@@ -183,7 +184,7 @@ private Q_SLOTS:
         confirmWithPassword(QStringLiteral("Ikki bosqichli himoyani o‘chirish"),
                             QStringLiteral("demo12345"));
         QVERIFY(!m_root->dashboard()->value(QStringLiteral("twoFactor")).toBool());
-        QCOMPARE(twoStepRow(page.get()), QStringLiteral("O‘chirilgan"));
+        QTRY_COMPARE_WITH_TIMEOUT(twoStepRow(page.get()), QStringLiteral("O‘chirilgan"), 10000);
     }
 
     void credentialsChangeSignsInWithTheNewOnes() {
