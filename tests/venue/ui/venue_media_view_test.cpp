@@ -146,10 +146,11 @@ private Q_SLOTS:
         // Every tile gets its picture off the UI thread; the broken one its icon.
         ManagementVenueMedia* raw = p.get();
         processEventsUntil([raw] { return raw->tilesDecoded(); }, "the tiles decoded");
+        // The decoded pictures reach their tiles on a later turn of the event loop.
         auto* second = tileAt(p.get(), 1)->findChild<QLabel*>("mediaTilePicture");
-        QVERIFY(second->property("broken").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(second->property("broken").toBool(), 10000);
         auto* third = tileAt(p.get(), 2)->findChild<QLabel*>("mediaTilePicture");
-        QVERIFY(!third->pixmap().isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(!third->pixmap().isNull(), 10000);
         QCOMPARE(third->pixmap().deviceIndependentSize().toSize(), QSize(174, 116));
         QCOMPARE(tileAt(p.get(), 0)->findChild<QLabel*>("mediaTileCaption")->text(),
                  QString("Asosiy rasm"));
