@@ -403,8 +403,7 @@ bool DemoHttpServer::replayed(const QString& slot, const QByteArray& fingerprint
     }
     if (found->done) {
         QHttpServerResponder responder = makeResponder(request, socket);
-        writeAnswer(responder, found->answer.status, found->answer.body,
-                    found->answer.contentType);
+        writeAnswer(responder, found->answer.status, found->answer.body, found->answer.contentType);
         return true;
     }
     found->waiting.append(

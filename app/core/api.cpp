@@ -10,8 +10,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
 #include <QRandomGenerator>
+#include <QTimer>
 
 #include <coroutine>
 #include <utility>
@@ -438,9 +438,8 @@ QCoro::Task<RawAnswer> sendRaw(QNetworkAccessManager* network, ServiceRequest re
         // repeat with the first answer.
         quint32 random[4];
         QRandomGenerator::system()->fillRange(random);
-        http.setRawHeader(
-            "Idempotency-Key",
-            QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex());
+        http.setRawHeader("Idempotency-Key",
+                          QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex());
     }
 
     PendingExchange exchange(request.bodyLimit);

@@ -371,13 +371,14 @@ private Q_SLOTS:
         QVERIFY(!venue.isEmpty());
         // The stored media the editor loads first.
         const QStringList stored{photoOf(Qt::red), photoOf(Qt::green)};
-        m_server.queueReply({200,
-                             "OK",
-                             {{"Content-Type", "application/json"}},
-                             QJsonDocument(QJsonObject{{"photos", QJsonArray::fromStringList(stored)},
-                                                       {"revision", "m1"},
-                                                       {"hasVideo", false}})
-                                 .toJson()});
+        m_server.queueReply(
+            {200,
+             "OK",
+             {{"Content-Type", "application/json"}},
+             QJsonDocument(QJsonObject{{"photos", QJsonArray::fromStringList(stored)},
+                                       {"revision", "m1"},
+                                       {"hasVideo", false}})
+                 .toJson()});
         ManagementVenueMedia media(root, venue, nullptr);
         media.resize(900, 900);
         media.show();

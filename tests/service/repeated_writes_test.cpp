@@ -64,7 +64,8 @@ class RepeatedWritesTest : public QObject {
         return int(r.body.value(QStringLiteral("staff")).toArray().size());
     }
 
-    DemoService::Reply create(const QJsonObject& body, const QString& token, const QByteArray& key) {
+    DemoService::Reply create(const QJsonObject& body, const QString& token,
+                              const QByteArray& key) {
         return service.call("POST", "venues/v-bahor/staff", body, token, keyed(key));
     }
 
@@ -78,19 +79,21 @@ private Q_SLOTS:
 
     void aRepeatGetsTheFirstAnswer() {
         const int before = staffCount();
-        const auto first = create(newStaff("takror.bir"), owner, "5f0c3a9e1b7d4c26a8e0f1d2c3b4a596");
+        const auto first =
+            create(newStaff("takror.bir"), owner, "5f0c3a9e1b7d4c26a8e0f1d2c3b4a596");
         QCOMPARE(first.status, 201);
         const QString password = first.body.value("temporaryPassword").toString();
         QVERIFY(!password.isEmpty());
-        const auto again = create(newStaff("takror.bir"), owner, "5f0c3a9e1b7d4c26a8e0f1d2c3b4a596");
+        const auto again =
+            create(newStaff("takror.bir"), owner, "5f0c3a9e1b7d4c26a8e0f1d2c3b4a596");
         QCOMPARE(again.status, 201);
         QCOMPARE(again.raw, first.raw);
         QCOMPARE(again.body.value("temporaryPassword").toString(), password);
         QCOMPARE(staffCount(), before + 1);
 
         // Without a key the same request runs again and meets the account it made.
-        const auto unkeyed = service.call("POST", "venues/v-bahor/staff", newStaff("takror.bir"),
-                                          owner);
+        const auto unkeyed =
+            service.call("POST", "venues/v-bahor/staff", newStaff("takror.bir"), owner);
         QCOMPARE(unkeyed.status, 409);
         QCOMPARE(staffCount(), before + 1);
     }
