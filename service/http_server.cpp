@@ -287,7 +287,10 @@ void DemoHttpServer::handleApi(const QHttpServerRequest& request, QTcpSocket* so
         const QString scope = api.bearer.isEmpty()
                                   ? QStringLiteral("address ") + api.peer.toString()
                                   : QStringLiteral("session ") + api.bearer;
-        slot = scope + QLatin1Char('\n') + QString::fromLatin1(key);
+        // The session's token is kept only as a digest.
+        slot = QString::fromLatin1(
+                   QCryptographicHash::hash(scope.toUtf8(), QCryptographicHash::Sha256).toHex()) +
+               QLatin1Char(' ') + QString::fromLatin1(key);
         QCryptographicHash hash(QCryptographicHash::Sha256);
         hash.addData(methodName(api.method).toLatin1() + ' ' +
                      request.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) + '\n');
