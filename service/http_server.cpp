@@ -3,6 +3,7 @@
 #include "storage.h"
 #include "test_hooks.h"
 
+#include <QCryptographicHash>
 #include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QTcpSocket>
@@ -120,6 +121,24 @@ QByteArray header(const QHttpServerRequest& request, const QByteArray& name) {
         }
     }
     return {};
+}
+
+// A key a client may choose: 1 to 128 visible ASCII characters.
+bool isIdempotencyKey(const QByteArray& key) {
+    if (key.isEmpty() || key.size() > 128) {
+        return false;
+    }
+    for (char c : key) {
+        if (c < 0x21 || c > 0x7e) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void writeAnswer(QHttpServerResponder& responder, int status, const QByteArray& body,
+                 const QByteArray& type) {
+    responder.write(body, type, static_cast<QHttpServerResponder::StatusCode>(status));
 }
 
 } // namespace
@@ -251,6 +270,37 @@ void DemoHttpServer::handleApi(const QHttpServerRequest& request, QTcpSocket* so
     ApiRequest api = apiRequestHead(request.method(), request.url(),
                                     header(request, "Authorization"), request.remoteAddress());
 
+    // The replay slot of a write that carries a key: per session (per
+    // address for a request without one) and key.
+    QString slot;
+    QByteArray fingerprint;
+    const QByteArray key = header(request, "Idempotency-Key");
+    if (!key.isEmpty() && api.method != QHttpServerRequest::Method::Get &&
+        api.method != QHttpServerRequest::Method::Head) {
+        if (!isIdempotencyKey(key)) {
+            writeJson(request, socket, 400,
+                      ApiFailure(400, QStringLiteral("So‘rov kaliti noto‘g‘ri."),
+                                 QStringLiteral("BAD_IDEMPOTENCY_KEY"))
+                          .body());
+            return;
+        }
+        const QString scope = api.bearer.isEmpty()
+                                  ? QStringLiteral("address ") + api.peer.toString()
+                                  : QStringLiteral("session ") + api.bearer;
+        // The session's token is kept only as a digest.
+        slot = QString::fromLatin1(
+                   QCryptographicHash::hash(scope.toUtf8(), QCryptographicHash::Sha256).toHex()) +
+               QLatin1Char(' ') + QString::fromLatin1(key);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        hash.addData(methodName(api.method).toLatin1() + ' ' +
+                     request.url().toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority) + '\n');
+        hash.addData(request.body());
+        fingerprint = hash.result();
+        if (replayed(slot, fingerprint, request, socket)) {
+            return;
+        }
+    }
+
     std::optional<Fault> fault;
     if (m_hooks) {
         fault = m_hooks->take(methodName(api.method), api.path);
@@ -270,6 +320,7 @@ void DemoHttpServer::handleApi(const QHttpServerRequest& request, QTcpSocket* so
             return;
         }
         if (fault->mode == QLatin1String("status")) {
+            // A scripted answer: the request itself never ran.
             QHttpServerResponder responder = makeResponder(request, socket);
             const auto status = static_cast<QHttpServerResponder::StatusCode>(fault->status);
             if (fault->hasRaw) {
@@ -286,17 +337,23 @@ void DemoHttpServer::handleApi(const QHttpServerRequest& request, QTcpSocket* so
     QJsonObject body;
     QByteArray raw;
     QByteArray rawType = "application/json";
+    if (!slot.isEmpty()) {
+        remember(slot, fingerprint);
+    }
     try {
         decodeApiBody(api, request.body());
         const ApiResponse response = runApi(api);
         if (response.later) {
             auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
             QPointer<QTcpSocket> alive(socket);
-            response.later([responder, alive](const ApiResponse& done) {
+            QPointer<DemoHttpServer> server(this);
+            response.later([responder, alive, server, slot](const ApiResponse& done) {
+                const QByteArray bytes = QJsonDocument(done.body).toJson(QJsonDocument::Compact);
+                if (server && !slot.isEmpty()) {
+                    server->settle(slot, {done.status, bytes, "application/json"});
+                }
                 if (alive) {
-                    responder->write(QJsonDocument(done.body).toJson(QJsonDocument::Compact),
-                                     "application/json",
-                                     static_cast<QHttpServerResponder::StatusCode>(done.status));
+                    writeAnswer(*responder, done.status, bytes, "application/json");
                 }
             });
             return;
@@ -321,12 +378,93 @@ void DemoHttpServer::handleApi(const QHttpServerRequest& request, QTcpSocket* so
         }
         body = junkified(body);
     }
-    if (!raw.isEmpty()) {
+    if (raw.isEmpty()) {
+        raw = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        rawType = "application/json";
+    }
+    if (!slot.isEmpty()) {
+        settle(slot, {status, raw, rawType});
+    }
+    QHttpServerResponder responder = makeResponder(request, socket);
+    writeAnswer(responder, status, raw, rawType);
+}
+
+bool DemoHttpServer::replayed(const QString& slot, const QByteArray& fingerprint,
+                              const QHttpServerRequest& request, QTcpSocket* socket) {
+    dropExpiredReplays();
+    const auto found = m_replays.find(slot);
+    if (found == m_replays.end()) {
+        return false;
+    }
+    if (found->fingerprint != fingerprint) {
+        writeJson(request, socket, 422,
+                  ApiFailure(422,
+                             QStringLiteral("Bu so‘rov kaliti boshqa so‘rov uchun ishlatilgan."),
+                             QStringLiteral("IDEMPOTENCY_KEY_REUSED"))
+                      .body());
+        return true;
+    }
+    if (found->done) {
         QHttpServerResponder responder = makeResponder(request, socket);
-        responder.write(raw, rawType, static_cast<QHttpServerResponder::StatusCode>(status));
+        writeAnswer(responder, found->answer.status, found->answer.body, found->answer.contentType);
+        return true;
+    }
+    found->waiting.append(
+        {std::make_shared<QHttpServerResponder>(makeResponder(request, socket)), socket});
+    return true;
+}
+
+void DemoHttpServer::remember(const QString& slot, const QByteArray& fingerprint) {
+    dropExpiredReplays();
+    // The oldest finished answers give way; running ones stay until they end.
+    for (qsizetype i = 0; m_replays.size() >= kReplayLimit && i < m_replayOrder.size();) {
+        const auto it = m_replays.constFind(m_replayOrder[i]);
+        if (it != m_replays.cend() && !it->done) {
+            ++i;
+            continue;
+        }
+        m_replays.remove(m_replayOrder[i]);
+        m_replayOrder.removeAt(i);
+    }
+    Replay replay;
+    replay.fingerprint = fingerprint;
+    replay.expires = QDeadlineTimer(std::chrono::minutes(kReplayMinutes));
+    m_replays.insert(slot, replay);
+    m_replayOrder.append(slot);
+}
+
+void DemoHttpServer::settle(const QString& slot, const Answer& answer) {
+    const auto found = m_replays.find(slot);
+    if (found == m_replays.end() || found->done) {
         return;
     }
-    writeJson(request, socket, status, body);
+    const QList<Waiter> waiting = std::exchange(found->waiting, {});
+    if (answer.status >= 500) {
+        // A failure of the service's own is not kept: a repeat may run again.
+        m_replays.erase(found);
+        m_replayOrder.removeOne(slot);
+    } else {
+        found->done = true;
+        found->answer = answer;
+    }
+    for (const Waiter& waiter : waiting) {
+        if (waiter.socket) {
+            writeAnswer(*waiter.responder, answer.status, answer.body, answer.contentType);
+        }
+    }
+}
+
+void DemoHttpServer::dropExpiredReplays() {
+    while (!m_replayOrder.isEmpty()) {
+        const auto it = m_replays.constFind(m_replayOrder.first());
+        if (it != m_replays.cend() && !it->expires.hasExpired()) {
+            break;
+        }
+        if (it != m_replays.cend() && !it->done) {
+            break; // still running: it ends with an answer first
+        }
+        m_replays.remove(m_replayOrder.takeFirst());
+    }
 }
 
 bool DemoHttpServer::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) {

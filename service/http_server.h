@@ -3,13 +3,16 @@
 #include "api_types.h"
 
 #include <QAbstractHttpServer>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QTcpServer>
 
 #include <functional>
+#include <memory>
 
+class QHttpServerResponder;
 class Storage;
 class TestHooks;
 
@@ -81,6 +84,37 @@ private:
                           const QJsonObject& body);
     ApiResponse runApi(const ApiRequest& request);
     void handleApi(const QHttpServerRequest& request, QTcpSocket* socket);
+
+    // A write sent with an "Idempotency-Key" is done once per session and
+    // key: a repeat (a client's resend after a broken connection) gets the
+    // first answer, or waits for it while the first is still running.
+    struct Answer {
+        int status = 200;
+        QByteArray body;
+        QByteArray contentType;
+    };
+    struct Waiter {
+        std::shared_ptr<QHttpServerResponder> responder;
+        QPointer<QTcpSocket> socket;
+    };
+    struct Replay {
+        QByteArray fingerprint; // the method, address and body the key came with
+        bool done = false;
+        Answer answer;
+        QList<Waiter> waiting;
+        QDeadlineTimer expires;
+    };
+    static constexpr int kReplayLimit = 1000;
+    static constexpr int kReplayMinutes = 10;
+    // True when the request was answered from (or now waits for) an earlier one.
+    bool replayed(const QString& slot, const QByteArray& fingerprint,
+                  const QHttpServerRequest& request, QTcpSocket* socket);
+    void remember(const QString& slot, const QByteArray& fingerprint);
+    void settle(const QString& slot, const Answer& answer);
+    void dropExpiredReplays();
+
+    QHash<QString, Replay> m_replays;
+    QList<QString> m_replayOrder; // oldest first
 
     Storage& m_db;
     Router& m_router;

@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <coroutine>
@@ -429,9 +430,19 @@ QCoro::Task<RawAnswer> sendRaw(QNetworkAccessManager* network, ServiceRequest re
     if (!request.token.isEmpty()) {
         http.setRawHeader("Authorization", QByteArray("Bearer ") + request.token.toLatin1());
     }
+    const QByteArray method = request.method.toLatin1();
+    if (method != "GET" && method != "HEAD") {
+        // Qt's HTTP stack sends a request again, whatever its method, when the
+        // connection breaks before the answer begins. The resend carries the
+        // same fresh key, so the service does the write once and answers the
+        // repeat with the first answer.
+        quint32 random[4];
+        QRandomGenerator::system()->fillRange(random);
+        http.setRawHeader("Idempotency-Key",
+                          QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex());
+    }
 
     PendingExchange exchange(request.bodyLimit);
-    const QByteArray method = request.method.toLatin1();
     QNetworkReply* reply =
         request.encodedBody ? network->sendCustomRequest(http, method, *request.encodedBody)
         : request.body

@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -623,6 +624,15 @@ private Q_SLOTS:
         } else {
             QCOMPARE(request.header("Authorization"), "Bearer " + token.toLatin1());
             QVERIFY(request.headerIndex("Authorization") > ownerType);
+        }
+        // A write carries a fresh key that a resend repeats; a read none.
+        if (method == QLatin1String("GET")) {
+            QCOMPARE(request.headerIndex("Idempotency-Key"), -1);
+        } else {
+            QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$"))
+                         .match(QString::fromLatin1(request.header("Idempotency-Key")))
+                         .hasMatch(),
+                     request.header("Idempotency-Key").constData());
         }
         if (withBody) {
             QCOMPARE(request.body, QJsonDocument(body).toJson(QJsonDocument::Compact));

@@ -15,6 +15,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
 #include <memory>
@@ -58,6 +60,8 @@ class BrokenTransportTest : public QObject {
     RawHttpServer m_server;
     // "Another host" of the redirects: it must never be reached.
     RawHttpServer m_elsewhere;
+    // The idempotency keys seen so far: each save has its own.
+    QSet<QByteArray> m_keys;
 
 private Q_SLOTS:
     void initTestCase() {
@@ -165,13 +169,31 @@ private Q_SLOTS:
         QCOMPARE(root.token(), QStringLiteral("token-of-this-session"));
         QVERIFY(root.dashboard() == dashboardBefore);
         QCOMPARE(root.managementVenue(), QStringLiteral("v1"));
-        // One request, never repeated, never sent on to the other host.
-        QEXPECT_FAIL("connection reset",
-                     "Qt's HTTP/1.1 channel sends a request once more, whatever its method, when "
-                     "the connection is reset before the first byte of the answer; Qt has no "
-                     "switch for it",
-                     Continue);
-        QCOMPARE(int(m_server.requests().size()), requestsBefore + 1);
+        // One request, never sent on to the other host. A write carries a
+        // fresh key of its own.
+        const QList<RawHttpServer::Request> arrived = m_server.requests().mid(requestsBefore);
+        QVERIFY(!arrived.isEmpty());
+        const QByteArray key = arrived.first().header("Idempotency-Key");
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$"))
+                     .match(QString::fromLatin1(key))
+                     .hasMatch(),
+                 key.constData());
+        QVERIFY(!m_keys.contains(key));
+        m_keys.insert(key);
+        if (answer.ending == Ending::Reset) {
+            // Qt's HTTP/1.1 channel sends a request again, whatever its
+            // method, when the connection is reset before the first byte of
+            // the answer (Qt has no switch for it). The repeat is the same
+            // request with the same key, so the service does the write once.
+            QVERIFY2(arrived.size() >= 2, "the reset request was not sent again");
+            for (const RawHttpServer::Request& again : arrived) {
+                QCOMPARE(again.header("Idempotency-Key"), key);
+                QCOMPARE(again.method, arrived.first().method);
+                QCOMPARE(again.body, arrived.first().body);
+            }
+        } else {
+            QCOMPARE(int(arrived.size()), 1);
+        }
         QCOMPARE(m_elsewhere.connections(), elsewhereBefore);
 
         // The user gives up: the dialog closes without a result.

@@ -10,8 +10,11 @@
 #include "core/ui/owner_form.h"
 #include "staff/ui/staff_dialogs.h"
 #include "venue/ui/management_venue_details_view.h"
+#include "venue/ui/management_venue_setup_dialog.h"
 #include "venue/ui/management_venue_tabs_view.h"
+#include "venue/ui/owner_location_picker.h"
 #include "venue/ui/venue_hours_tab.h"
+#include "venue/ui/venue_media_view.h"
 #include "workspace/ui/booking_action_dialogs.h"
 
 #include "app_harness.h"
@@ -19,9 +22,12 @@
 #include "task_wait.h"
 #include "widget_driver.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -77,6 +83,48 @@ void placeCaret(QWidget* w, int position) {
     QTextCursor cursor = plain->textCursor();
     cursor.setPosition(position);
     plain->setTextCursor(cursor);
+}
+
+// A small picture as the photo chooser hands it over: Base64 of its file.
+QString photoOf(const QColor& colour) {
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+// The shown location picker, waited for; null when none came.
+OwnerLocationPicker* waitForPicker() {
+    OwnerLocationPicker* found = nullptr;
+    (void)QTest::qWaitFor(
+        [&found] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (auto* p = qobject_cast<OwnerLocationPicker*>(w); p && p->isVisible()) {
+                    found = p;
+                }
+            }
+            return found != nullptr;
+        },
+        10000);
+    return found;
+}
+
+// The control named `name` on the shown photo tile at `position` of the media
+// editor (tiles are built anew when the photos change; the old ones go later).
+QAbstractButton* tileButton(const QWidget* media, int position, const QString& name) {
+    int at = 0;
+    for (QWidget* tile : media->findChildren<QWidget*>(QStringLiteral("mediaTile"))) {
+        if (!tile->isVisible()) {
+            continue;
+        }
+        if (at++ == position) {
+            return tile->findChild<QAbstractButton*>(name);
+        }
+    }
+    return nullptr;
 }
 
 // One editing surface: where its input is and how its save runs.
@@ -284,6 +332,107 @@ private Q_SLOTS:
                      QStringLiteral("note"), QStringLiteral("Kech keladi")));
         closeDialogs();
         (void)waitForOutcome(std::move(running));
+    }
+
+    // A new venue's set-up: its point chosen on the map, then a name typed.
+    void venueSetupDialog() {
+        OwnerMobile& root = m_app->root();
+        QVERIFY(!root.managementCategories().isEmpty());
+        QCoro::Task<> running = addManagementVenue(root);
+        const QString title = QStringLiteral("Muassasa qo‘shish");
+        OwnerForm* form = driver::waitForForm(title);
+        QVERIFY(form != nullptr);
+        QVERIFY(driver::type(form, QStringLiteral("price"), QStringLiteral("500000")));
+        QVERIFY(driver::click(form, QStringLiteral("Xaritadan belgilash")));
+        OwnerLocationPicker* picker = waitForPicker();
+        QVERIFY(picker != nullptr);
+        SlippyMap* map = picker->map();
+        QTest::mouseClick(map, Qt::LeftButton, {}, map->rect().center());
+        QVERIFY(picker->selected().has_value());
+        QVERIFY(driver::click(picker, QStringLiteral("Nuqtani tanlash")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            driver::visibleLabelTexts(form).join(u'\n').contains(QStringLiteral("41.31")), 10000);
+        check(dialog(QStringLiteral("venue set-up"), title, QStringLiteral("name"),
+                     QStringLiteral("Yangi joy")));
+        closeDialogs();
+        (void)waitForOutcome(std::move(running));
+    }
+
+    // The venue's media: a picked photo made the main one from the keyboard;
+    // the order, the picked photo and the focus on the tile stay.
+    void venueMedia() {
+        OwnerMobile& root = m_app->root();
+        QJsonObject venue;
+        for (const QJsonObject& v : root.venues()) {
+            if (value(v, QStringLiteral("id")) == m_venueId) {
+                venue = v;
+            }
+        }
+        QVERIFY(!venue.isEmpty());
+        // The stored media the editor loads first.
+        const QStringList stored{photoOf(Qt::red), photoOf(Qt::green)};
+        m_server.queueReply(
+            {200,
+             "OK",
+             {{"Content-Type", "application/json"}},
+             QJsonDocument(QJsonObject{{"photos", QJsonArray::fromStringList(stored)},
+                                       {"revision", "m1"},
+                                       {"hasVideo", false}})
+                 .toJson()});
+        ManagementVenueMedia media(root, venue, nullptr);
+        media.resize(900, 900);
+        media.show();
+        QTRY_VERIFY_WITH_TIMEOUT(!media.loading(), 10000);
+        QCOMPARE(media.error(), QString());
+        QCOMPARE(media.draft().photos, stored);
+        ++m_surfaces;
+
+        // A photo arrives from the chooser and is made the main one.
+        const QString picked = photoOf(Qt::blue);
+        media.updatePhotos([&picked](VenueMediaDraft& d) { d.addPhoto(picked); });
+        QTRY_VERIFY_WITH_TIMEOUT(tileButton(&media, 2, QStringLiteral("mediaMakeMain")) != nullptr,
+                                 5000);
+        media.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&media));
+        QAbstractButton* makeMain = tileButton(&media, 2, QStringLiteral("mediaMakeMain"));
+        makeMain->setFocus();
+        QTRY_VERIFY_WITH_TIMEOUT(makeMain->hasFocus(), 5000);
+        QTest::keyClick(makeMain, Qt::Key_Space);
+        QTRY_VERIFY_WITH_TIMEOUT(media.draft().photos.value(0) == picked, 5000);
+        const QStringList order = media.draft().photos;
+        QCOMPARE(order.size(), 3);
+
+        const auto kept = [&](const char* after) {
+            QVERIFY2(media.draft().photos == order, after);
+            QAbstractButton* focused = tileButton(&media, 2, QStringLiteral("mediaMakeMain"));
+            QVERIFY2(focused != nullptr, after);
+            QVERIFY2(QApplication::focusWidget() == focused,
+                     qPrintable(QStringLiteral("focus on %1 %2")
+                                    .arg(QApplication::focusWidget() != nullptr
+                                             ? QApplication::focusWidget()->objectName()
+                                             : QStringLiteral("nothing"),
+                                         QString::fromLatin1(after))));
+        };
+        kept("after making the photo the main one");
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+
+        root.applyDashboard(changedDashboard());
+        root.notifyChanged();
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+        kept("after a live refresh");
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+
+        const qsizetype requests = m_server.requests().size();
+        [[maybe_unused]] QCoro::Task<> saving = media.save();
+        QTRY_VERIFY_WITH_TIMEOUT(m_server.requests().size() > requests && !media.saving(), 20000);
+        QCOMPARE(media.error(), kRefused);
+        kept("after a refused save");
     }
 
     void itemsTable() {

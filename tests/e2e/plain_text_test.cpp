@@ -6,12 +6,18 @@
 // label renders the markup, no tooltip or table cell hands it to a rich text
 // renderer, and nothing ever connects for the image.
 #include "calendar/ui/owner_booking_dialogs.h"
+#include "catalog/ui/room_editor.h"
 #include "core/records.h"
+#include "core/request_index.h"
 #include "core/ui/owner_form.h"
+#include "staff/personnel_table_model.h"
+#include "staff/ui/management_personnel_page.h"
+#include "staff/ui/staff_dialogs.h"
 #include "workspace/ui/booking_action_dialogs.h"
 #include "workspace/ui/booking_details_dialog.h"
 
 #include "app_harness.h"
+#include "raw_http_server.h"
 #include "section_pages.h"
 #include "task_wait.h"
 #include "widget_driver.h"
@@ -19,8 +25,11 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QProgressBar>
 #include <QRegularExpression>
+#include <QTabBar>
 #include <QTcpServer>
 #include <QTest>
 #include <QTextDocument>
@@ -111,6 +120,11 @@ class PlainTextTest : public QObject {
     QString m_markup;
     QJsonObject m_dashboard;
     std::map<QString, QString> m_venueByType;
+    // Answers every request with a venue's staff list and audit log, every
+    // text of them markup.
+    RawHttpServer m_staffHost;
+    QString m_staffVenue;
+    QJsonObject m_staffLists;
     QStringList m_faults;
     int m_labels = 0;
     int m_tooltips = 0;
@@ -210,6 +224,32 @@ private Q_SLOTS:
         m_dashboard = withMarkup(*m_app->root().dashboard(), {}, m_markup).toObject();
         QVERIFY(m_app->openVenue(m_venueByType.begin()->second));
         m_app->root().saveIdleMinutes(0);
+        // A venue's staff list and audit log as the service sends them.
+        for (const QJsonObject& venue : m_app->root().allOwnedVenues()) {
+            const QString id = value(venue, QStringLiteral("id"));
+            const TaskOutcome<QJsonObject> staff =
+                waitForOutcome(m_app->root().call(servicePath::venueStaff(id)));
+            QVERIFY(!staff.failure);
+            if (records(staff.value->value(QStringLiteral("staff"))).isEmpty()) {
+                continue;
+            }
+            const TaskOutcome<QJsonObject> audit =
+                waitForOutcome(m_app->root().call(servicePath::venueAudit(id)));
+            QVERIFY(!audit.failure);
+            m_staffVenue = id;
+            m_staffLists =
+                withMarkup(QJsonObject{{QStringLiteral("staff"), staff.value->value("staff")},
+                                       {QStringLiteral("audit"), audit.value->value("audit")}},
+                           {}, m_markup)
+                    .toObject();
+            break;
+        }
+        QVERIFY(!m_staffVenue.isEmpty());
+        QVERIFY(m_staffHost.listen());
+        m_staffHost.setReply({200,
+                              "OK",
+                              {{"Content-Type", "application/json"}},
+                              QJsonDocument(m_staffLists).toJson(QJsonDocument::Compact)});
         // Pages that fetch records of their own meet a refused connection.
         m_app->demo().stop();
         qputenv("SADORIK_SERVICE_URL", "http://127.0.0.1:9");
@@ -289,6 +329,69 @@ private Q_SLOTS:
         QVERIFY(m_dialogs >= 6);
         QVERIFY(pages >= 6 * 8);
         // Nothing went for the image.
+        QVERIFY(!m_imageHost.hasPendingConnections());
+        QVERIFY(!m_imageHost.waitForNewConnection(0));
+    }
+
+    // The staff section with its two tables, the staff dialogs and the room
+    // editor, over a staff list, an audit log and a dashboard whose texts are
+    // all markup.
+    void staffAndRoomTextsNeverRenderAsMarkup() {
+        OwnerMobile& root = m_app->root();
+        qputenv("SADORIK_SERVICE_URL", m_staffHost.url().toString().toUtf8());
+        root.applyDashboard(m_dashboard);
+        root.selectManagementVenue(m_staffVenue);
+        QCOMPARE(root.managementVenue(), m_staffVenue);
+        m_faults.clear();
+        const int labelsBefore = m_labels;
+        const int cellTipsBefore = m_cellTips;
+        const int dialogsBefore = m_dialogs;
+
+        QWidget host;
+        host.resize(1100, 800);
+        host.show();
+        auto* page = new ManagementPersonnelPage(root, &host);
+        page->resize(host.size());
+        page->show();
+        page->refresh();
+        QTRY_VERIFY_WITH_TIMEOUT(page->model()->rowCount() > 0, 10000);
+        walk(*page, QStringLiteral("staff"));
+        page->tabs()->setCurrentIndex(page->tabs()->currentIndex() == 0 ? 1 : 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->progress()->isVisible() && page->model()->rowCount() > 0,
+                                 10000);
+        walk(*page, QStringLiteral("staff, the other tab"));
+
+        const QJsonObject venue = root.venues().value(0);
+        const QJsonObject staff = records(m_staffLists.value(QStringLiteral("staff"))).value(0);
+        QVERIFY(!staff.isEmpty());
+        const auto dialog = [this](const QString& where, auto task) {
+            (void)QTest::qWaitFor([] { return driver::shownForm() != nullptr; }, 5000);
+            QVERIFY2(driver::shownForm() != nullptr, qPrintable(where));
+            walkShownDialogs(where);
+            closeDialogs();
+            (void)waitForOutcome(std::move(task));
+        };
+        dialog(QStringLiteral("staff settings"), staff_dialogs::editStaff(root, venue, staff));
+        dialog(QStringLiteral("staff password reset"),
+               staff_dialogs::resetStaffPassword(root, venue, staff));
+        dialog(QStringLiteral("staff credentials"),
+               staff_dialogs::temporaryCredentials(
+                   root, QJsonObject{{QStringLiteral("login"), m_markup},
+                                     {QStringLiteral("temporaryPassword"), m_markup}}));
+        dialog(QStringLiteral("new staff"), staff_dialogs::createStaff(root, venue));
+
+        // The room editor of a room whose name and kind are markup.
+        const QJsonObject room = records(venue.value(QStringLiteral("rooms"))).value(0);
+        QVERIFY(!room.isEmpty());
+        dialog(QStringLiteral("room editor"),
+               editItem(root, venue, QStringLiteral("rooms"), room, &host));
+
+        qInfo("staff and room editor: %d labels with service text, %d cell tooltips, %d dialogs",
+              m_labels - labelsBefore, m_cellTips - cellTipsBefore, m_dialogs - dialogsBefore);
+        QVERIFY2(m_faults.isEmpty(), qPrintable(m_faults.join(QLatin1Char('\n'))));
+        QCOMPARE(m_dialogs - dialogsBefore, 5);
+        QVERIFY(m_labels - labelsBefore >= 5);
+        QVERIFY(m_cellTips > cellTipsBefore);
         QVERIFY(!m_imageHost.hasPendingConnections());
         QVERIFY(!m_imageHost.waitForNewConnection(0));
     }

@@ -170,7 +170,8 @@ DemoService::Reply DemoService::request(const QByteArray& method, const QUrl& ad
 }
 
 DemoService::Reply DemoService::call(const QByteArray& method, const QString& path,
-                                     const QJsonObject& body, const QString& token) {
+                                     const QJsonObject& body, const QString& token,
+                                     const QList<QPair<QByteArray, QByteArray>>& headers) {
     QUrl address = url();
     const qsizetype q = path.indexOf(QLatin1Char('?'));
     address.setPath(QStringLiteral("/api/owner/") + (q < 0 ? path : path.left(q)));
@@ -182,6 +183,9 @@ DemoService::Reply DemoService::call(const QByteArray& method, const QString& pa
     req.setRawHeader("X-Sadorik-Owner-Type", "management");
     if (!token.isEmpty()) {
         req.setRawHeader("Authorization", "Bearer " + token.toLatin1());
+    }
+    for (const auto& [name, value] : headers) {
+        req.setRawHeader(name, value);
     }
     const QByteArray bytes =
         method == "GET" ? QByteArray() : QJsonDocument(body).toJson(QJsonDocument::Compact);

@@ -43,7 +43,7 @@ public:
         QByteArray raw;
     };
     Reply call(const QByteArray& method, const QString& path, const QJsonObject& body = {},
-               const QString& token = {});
+               const QString& token = {}, const QList<QPair<QByteArray, QByteArray>>& headers = {});
     // Any request to an address of the service (test hooks, pages).
     Reply request(const QByteArray& method, const QUrl& url, const QByteArray& body = {});
 

@@ -11,6 +11,7 @@
 #include "core/ui/workspace_blocks.h"
 #include "venue/ui/venue_video_view.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -226,9 +227,14 @@ QCoro::Task<> ManagementVenueMedia::save() {
     }
     QPointer<ManagementVenueMedia> self(this);
     QPointer<OwnerMobile> root(&m_root);
+    // The controls are disabled while saving; the one the user was on gets
+    // the focus back when the save ends.
+    const FocusSpot focused = focusSpot();
     m_saving = true;
     m_error.clear();
     refresh();
+    // Where the disabling sent the focus; it goes back only from there.
+    const QPointer<QWidget> movedTo = QApplication::focusWidget();
     std::exception_ptr failure;
     try {
         // The body (the whole video as Base64) is written on a worker thread
@@ -273,6 +279,52 @@ QCoro::Task<> ManagementVenueMedia::save() {
     }
     m_saving = false;
     refresh();
+    const QWidget* now = QApplication::focusWidget();
+    if (now == nullptr || now == movedTo || isAncestorOf(now)) {
+        restoreFocus(focused);
+    }
+}
+
+ManagementVenueMedia::FocusSpot ManagementVenueMedia::focusSpot() const {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || !isAncestorOf(focus)) {
+        return {};
+    }
+    for (qsizetype i = 0; i < m_tilePictures.size(); ++i) {
+        const QLabel* picture = m_tilePictures[i];
+        if (picture != nullptr && picture->parentWidget()->isAncestorOf(focus)) {
+            return FocusSpot{int(i), focus->objectName(), {}};
+        }
+    }
+    return FocusSpot{-1, {}, focus};
+}
+
+void ManagementVenueMedia::restoreFocus(const FocusSpot& spot) {
+    QWidget* target = spot.widget;
+    if (spot.tile >= 0) {
+        const QLabel* picture = m_tilePictures.value(spot.tile);
+        if (picture == nullptr) {
+            // The tile is gone: the nearest one before it, else the adding button.
+            picture = m_tilePictures.isEmpty() ? nullptr : m_tilePictures.last().data();
+        }
+        QWidget* tile = picture != nullptr ? picture->parentWidget() : nullptr;
+        if (tile != nullptr) {
+            target = tile->findChild<QWidget*>(spot.name);
+            if (target == nullptr || !target->isEnabled()) {
+                for (QAbstractButton* b : tile->findChildren<QAbstractButton*>()) {
+                    if (b->isEnabled()) {
+                        target = b;
+                        break;
+                    }
+                }
+            }
+        } else {
+            target = m_add;
+        }
+    }
+    if (target != nullptr && target->isEnabled() && target->isVisible()) {
+        target->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QCoro::Task<> ManagementVenueMedia::pickPhoto(std::optional<int> index) {
@@ -448,6 +500,8 @@ QWidget* ManagementVenueMedia::tile(int index) {
 }
 
 void ManagementVenueMedia::rebuildTiles() {
+    // The tile control the user is on keeps the focus at its place.
+    const FocusSpot focused = focusSpot();
     auto* flow = static_cast<FlowLayout*>(m_tiles->layout());
     m_tileButtons.clear();
     m_tilePictures.clear();
@@ -464,6 +518,9 @@ void ManagementVenueMedia::rebuildTiles() {
         made->show();
     }
     m_shownPhotos = m_draft.photos;
+    if (focused.tile >= 0) {
+        restoreFocus(focused);
+    }
 }
 
 void ManagementVenueMedia::placeVideo() {

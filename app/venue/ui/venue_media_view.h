@@ -56,6 +56,17 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Where the keyboard focus is inside the editor: a tile's control by its
+    // position and name (the tiles are built anew when the photos change), or
+    // one of the editor's lasting controls.
+    struct FocusSpot {
+        int tile = -1;
+        QString name;
+        QPointer<QWidget> widget;
+    };
+    FocusSpot focusSpot() const;
+    void restoreFocus(const FocusSpot& spot);
+
     void refresh();
     void rebuildTiles();
     QWidget* tile(int index);

@@ -87,6 +87,7 @@ constexpr Exempt shownAsWritten[] = {
 constexpr Exempt neverShown[] = {
     {u"Authorization", u"an HTTP header"},
     {u"Content-Type", u"an HTTP header"},
+    {u"Idempotency-Key", u"an HTTP header"},
     {u"Bearer ", u"an HTTP header value"},
     {u"Fusion", u"the widget style"},
     {u"Sadorik", u"the preferences' organisation name"},
