@@ -2,12 +2,14 @@
 // loads the application module from data/ and hands it the window.
 
 #include "companion_handler.h"
+#include "first_frame.h"
 #include "main_window.h"
 #include "module_loader.h"
 
 #include <QApplication>
 #include <QByteArray>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -44,6 +46,9 @@ int fail(const QString& what) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Null unless the start-up is being measured.
+    FirstFrameProbe* const probe = FirstFrameProbe::fromEnvironment();
+    std::int64_t begin = probe != nullptr ? FirstFrameProbe::now() : 0;
 #ifdef _WIN32
     win32::attachConsole();
     win32::ComApartment com;
@@ -53,6 +58,11 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Yolvora Management"));
+    if (probe != nullptr) {
+        probe->setParent(&application);
+        probe->finish("application", begin);
+        begin = FirstFrameProbe::now();
+    }
 #ifdef _WIN32
     win32::TitleBarFollower titleBarFollower;
     application.installNativeEventFilter(&titleBarFollower);
@@ -71,10 +81,18 @@ int main(int argc, char** argv) {
     }
     // The native side of the companion channel; the module finds it by name.
     new CompanionHandler(&window);
+    if (probe != nullptr) {
+        probe->finish("window", begin);
+        begin = FirstFrameProbe::now();
+    }
 
     ModuleLoader module;
     if (!module.load(QCoreApplication::applicationDirPath())) {
         return fail(module.error());
+    }
+    if (probe != nullptr) {
+        probe->finish("module load", begin);
+        begin = FirstFrameProbe::now();
     }
     std::vector<const char*> argumentPointers;
     for (const std::string& a : arguments) {
@@ -84,8 +102,16 @@ int main(int argc, char** argv) {
     if (module.entry()(&window, static_cast<int>(arguments.size()), argumentPointers.data()) != 0) {
         return fail(QStringLiteral("the application module failed to start"));
     }
+    if (probe != nullptr) {
+        probe->finish("module start", begin);
+        probe->watch(&window);
+        begin = FirstFrameProbe::now();
+    }
 
     window.showWhenReady();
+    if (probe != nullptr) {
+        probe->finish("show", begin);
+    }
     windowShown = true;
     const int status = QApplication::exec();
     return status == 0 ? 0 : 1;

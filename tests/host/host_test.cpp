@@ -1,8 +1,13 @@
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -11,6 +16,7 @@ QString buildDir() { return QString::fromLocal8Bit(qgetenv("SADORIK_BUILD_DIR"))
 struct Run {
     int exitCode = -1;
     QString errorOutput;
+    QByteArray output;
     bool finished = false;
 };
 
@@ -31,6 +37,7 @@ Run runProgram(const QString& program, const QStringList& environment, int waitM
     }
     run.exitCode = process.exitCode();
     run.errorOutput = QString::fromLocal8Bit(process.readAllStandardError());
+    run.output = process.readAllStandardOutput();
     return run;
 }
 
@@ -86,6 +93,62 @@ private Q_SLOTS:
                                     QStringLiteral("XDG_CONFIG_HOME=") + dir.filePath("config")},
                                    3000);
         QVERIFY2(!run.finished, qPrintable(run.errorOutput));
+    }
+
+    void reportsItsFirstFrame() {
+        // Asked for its first frame, the program reports when the start page
+        // has been painted, with the steps before it in order, and quits.
+        QTemporaryDir dir;
+        const QString program = placeProgram(dir, buildDir() + QStringLiteral("/data/libapp.so"));
+        const Run run = runProgram(program,
+                                   {QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+                                    QStringLiteral("SADORIK_FIRST_FRAME=start"),
+                                    QStringLiteral("XDG_CONFIG_HOME=") + dir.filePath("config")},
+                                   30000);
+        QVERIFY2(run.finished, qPrintable(run.errorOutput));
+        QCOMPARE(run.exitCode, 0);
+        const QByteArray prefix = "sadorik-first-frame ";
+        QVERIFY2(run.output.startsWith(prefix), run.output.constData());
+        QJsonParseError error{};
+        const QJsonObject report =
+            QJsonDocument::fromJson(run.output.mid(prefix.size()).trimmed(), &error).object();
+        QVERIFY2(error.error == QJsonParseError::NoError, run.output.constData());
+        QCOMPARE(report.value("screen").toString(), QStringLiteral("start"));
+        const qint64 main = report.value("main").toInteger();
+        const qint64 frame = report.value("frame").toInteger();
+        const qint64 processStart = report.value("processStart").toInteger();
+        QVERIFY(main > 0 && main < frame);
+        // The kernel counts the start in 10 ms ticks.
+        QVERIFY(processStart > 0 && processStart <= main + 10'000'000);
+        QStringList names;
+        qint64 previousEnd = main;
+        for (const QJsonValue& value : report.value("steps").toArray()) {
+            const QJsonObject step = value.toObject();
+            const qint64 begin = step.value("begin").toInteger();
+            const qint64 end = step.value("end").toInteger();
+            QVERIFY2(main <= begin && begin <= end && end <= frame, qPrintable(step.value("name").toString()));
+            names << step.value("name").toString();
+            previousEnd = std::max(previousEnd, end);
+        }
+        QVERIFY(previousEnd <= frame);
+        for (const char* expected : {"application", "window", "module load", "module start",
+                                     "composition", "root screen", "build: start page", "show"}) {
+            QVERIFY2(names.contains(QLatin1String(expected)), expected);
+        }
+    }
+
+    void refusesAnUnknownScreen() {
+        QTemporaryDir dir;
+        const QString program = placeProgram(dir, buildDir() + QStringLiteral("/data/libapp.so"));
+        const Run run = runProgram(program,
+                                   {QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+                                    QStringLiteral("SADORIK_FIRST_FRAME=no-such-screen"),
+                                    QStringLiteral("XDG_CONFIG_HOME=") + dir.filePath("config")},
+                                   30000);
+        QVERIFY(run.finished);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY2(run.errorOutput.contains(QStringLiteral("names no known screen")),
+                 qPrintable(run.errorOutput));
     }
 };
 

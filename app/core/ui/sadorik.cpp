@@ -3,6 +3,7 @@
 #include "core/customer_settings.h"
 #include "core/interface_size.h"
 #include "core/management_theme.h"
+#include "core/startup_steps.h"
 #include "core/ui/owner_mobile_view.h"
 
 #include <QApplication>
@@ -27,11 +28,18 @@ bool Sadorik::start(QWidget* window, const Compose& compose) {
 
 Sadorik::Sadorik(QWidget* window, std::unique_ptr<Platform> platform, const Compose& compose)
     : m_window(window), m_platform(std::move(platform)),
-      m_state(std::make_unique<OwnerMobile>(*m_platform)),
-      m_composition(compose ? compose(*m_state) : nullptr) {
+      m_state(std::make_unique<OwnerMobile>(*m_platform)) {
+    const bool timed = startup_steps::enabled();
+    qint64 begin = timed ? startup_steps::now() : 0;
+    m_composition = compose ? compose(*m_state) : nullptr;
+    startup_steps::finish("composition", begin);
     connect(&customerSettings(), &CustomerSettings::changed, this, &Sadorik::build);
+    begin = timed ? startup_steps::now() : 0;
     build();
+    startup_steps::finish("root screen", begin);
+    begin = timed ? startup_steps::now() : 0;
     m_state->initState();
+    startup_steps::finish("start-up call", begin);
 }
 
 Sadorik::~Sadorik() = default;
