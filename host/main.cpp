@@ -8,10 +8,13 @@
 
 #include <QApplication>
 #include <QByteArray>
+#include <QFontDatabase>
+#include <QThread>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,21 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
     }
 }
 
+// Qt reads the system's font configuration when the first text is laid out,
+// which the first frame needs and which takes about as long as loading the
+// module: a worker reads it while the module loads. The font database guards
+// itself with a lock, so the window's first text waits for the worker instead
+// of reading it again.
+struct FontWarmUp {
+    FontWarmUp() : thread(QThread::create([] { QFontDatabase::families(); })) {
+        thread->start();
+    }
+    ~FontWarmUp() { thread->wait(); }
+    FontWarmUp(const FontWarmUp&) = delete;
+    FontWarmUp& operator=(const FontWarmUp&) = delete;
+    std::unique_ptr<QThread> thread;
+};
+
 int fail(const QString& what) {
     std::fprintf(stderr, "sadorik: %s\n", what.toLocal8Bit().constData());
     return 1;
@@ -58,6 +76,7 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Yolvora Management"));
+    const FontWarmUp fonts;
     if (probe != nullptr) {
         probe->setParent(&application);
         probe->finish("application", begin);
