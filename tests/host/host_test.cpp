@@ -1,3 +1,7 @@
+#include "core/secure_store.h"
+#include "demo_service.h"
+#include "task_wait.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -135,6 +139,59 @@ private Q_SLOTS:
                                      "composition", "root screen", "build: start page", "show"}) {
             QVERIFY2(names.contains(QLatin1String(expected)), expected);
         }
+    }
+
+    void restoresTheSessionAfterItsFirstFrame() {
+        // A stored session: the key store is read once the start page is on
+        // screen, then the dashboard comes and the venue list is painted.
+        DemoService demo;
+        QVERIFY2(demo.start(), qPrintable(demo.errorText()));
+        const QString token = demo.signIn(QStringLiteral("demo"), QStringLiteral("demo12345"));
+        QVERIFY(!token.isEmpty());
+        const QString identity = QStringLiteral("3f2504e0-4f89-41d3-9a0c-0305e82c3302");
+        std::unique_ptr<SecureStore> store = makeKeychainStore();
+        const QString sessionKey = QStringLiteral("sadorik.owner.session");
+        const QString installKey = QStringLiteral("yolvora.management.session.install");
+        QVERIFY(waitForOutcome(store->write(installKey, QStringLiteral("windows:") + identity)).completed);
+        QVERIFY(waitForOutcome(store->write(sessionKey, token)).completed);
+
+        QTemporaryDir dir;
+        const QString program = placeProgram(dir, buildDir() + QStringLiteral("/data/libapp.so"));
+        QFile id(dir.filePath(QStringLiteral("management-install.id")));
+        QVERIFY(id.open(QIODevice::WriteOnly));
+        id.write(identity.toUtf8() + "\n");
+        id.close();
+        const Run run = runProgram(program,
+                                   {QStringLiteral("QT_QPA_PLATFORM=offscreen"),
+                                    QStringLiteral("SADORIK_FIRST_FRAME=workspace"),
+                                    QStringLiteral("SADORIK_SERVICE_URL=") + demo.url().toString(),
+                                    QStringLiteral("XDG_CONFIG_HOME=") + dir.filePath("config")},
+                                   60000);
+        waitForOutcome(store->remove(sessionKey));
+        waitForOutcome(store->remove(installKey));
+        QVERIFY2(run.finished, qPrintable(run.errorOutput));
+        QCOMPARE(run.exitCode, 0);
+        const QByteArray prefix = "sadorik-first-frame ";
+        QVERIFY2(run.output.startsWith(prefix), run.output.constData());
+        const QJsonObject report =
+            QJsonDocument::fromJson(run.output.mid(prefix.size()).trimmed()).object();
+        QHash<QString, std::pair<qint64, qint64>> steps;
+        for (const QJsonValue& value : report.value("steps").toArray()) {
+            const QJsonObject step = value.toObject();
+            steps.insert(step.value("name").toString(),
+                         {step.value("begin").toInteger(), step.value("end").toInteger()});
+        }
+        for (const char* expected : {"build: start page", "key store held for the first frame",
+                                     "key store read", "dashboard request",
+                                     "build: venue picker"}) {
+            QVERIFY2(steps.contains(QLatin1String(expected)), expected);
+        }
+        // The store was held until the start page had been built and shown.
+        QVERIFY(steps.value("build: start page").second <=
+                steps.value("key store held for the first frame").second);
+        QVERIFY(steps.value("key store held for the first frame").second <=
+                steps.value("dashboard request").first);
+        QVERIFY(steps.value("build: venue picker").second <= report.value("frame").toInteger());
     }
 
     void refusesAnUnknownScreen() {
