@@ -145,7 +145,11 @@ void Sadorik::afterFirstFrame() {
     if (m_view != nullptr) {
         m_view->removeEventFilter(this);
     }
-    // The store's requests first: the icon is read while they are answered.
+    // The store's requests first (the waiting reads resume in the next turn of
+    // the event loop): the icon is read after them, while they are answered.
     Q_EMIT firstFrameShown();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/sadorik/yolvora-icon.png")));
+    QMetaObject::invokeMethod(
+        this,
+        [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/sadorik/yolvora-icon.png"))); },
+        Qt::QueuedConnection);
 }
