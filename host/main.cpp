@@ -42,8 +42,8 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 }
 
 // Qt reads the system's font configuration when the first text is laid out,
-// which the first frame needs and which takes about as long as loading the
-// module: a worker reads it while the module loads. The font database guards
+// which the first frame needs and which takes tens of milliseconds: a worker
+// reads it while the module loads (on another core, when one is free). The font database guards
 // itself with a lock, so the window's first text waits for the worker instead
 // of reading it again.
 struct FontWarmUp {
