@@ -215,10 +215,18 @@ QString signIn(const QString& url, QString& error) {
     return token;
 }
 
-// Keeps the session where the program looks for it at start-up.
+// Keeps the session where the program looks for it at start-up. A key store
+// that already holds the program's session (a real one, outside
+// scripts/bench-startup's throw-away keyring) is left alone.
 bool storeSession(const QString& token, QString& error) {
     try {
         std::unique_ptr<SecureStore> store = makeKeychainStore();
+        if (QCoro::waitFor(store->read(kSessionKey)).has_value() ||
+            QCoro::waitFor(store->read(kInstallKey)).has_value()) {
+            error = QStringLiteral("the key store already holds a session of the program; "
+                                   "run the benchmark through scripts/bench-startup");
+            return false;
+        }
         const QString install = QStringLiteral("windows:") + QLatin1String(kInstallIdentity);
         QCoro::waitFor(store->write(kInstallKey, install));
         QCoro::waitFor(store->write(kSessionKey, token));
@@ -355,7 +363,8 @@ int main(int argc, char** argv) {
 
     const QString token = signIn(service.url(), error);
     QString why;
-    if (token.isEmpty() || !storeSession(token, why)) {
+    bool stored = false;
+    if (token.isEmpty() || !(stored = storeSession(token, why))) {
         std::printf("The signed-in workspace is not timed: %s%s\n", qPrintable(error),
                     qPrintable(why));
     } else {
@@ -385,7 +394,9 @@ int main(int argc, char** argv) {
             }
         }
     }
-    forgetSession();
+    if (stored) {
+        forgetSession();
+    }
     if (status != 0) {
         return status;
     }

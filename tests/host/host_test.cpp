@@ -152,6 +152,15 @@ private Q_SLOTS:
         std::unique_ptr<SecureStore> store = makeKeychainStore();
         const QString sessionKey = QStringLiteral("sadorik.owner.session");
         const QString installKey = QStringLiteral("yolvora.management.session.install");
+        // The program's own entries: a key store that holds a session of the
+        // program is a real one (scripts/test runs a throw-away keyring).
+        const auto session = waitForOutcome(store->read(sessionKey));
+        const auto install = waitForOutcome(store->read(installKey));
+        QVERIFY(!session.failure && !install.failure);
+        if ((session.value && session.value->has_value()) ||
+            (install.value && install.value->has_value())) {
+            QSKIP("the key store holds a session of the program; run under scripts/test");
+        }
         QVERIFY(waitForOutcome(store->write(installKey, QStringLiteral("windows:") + identity)).completed);
         QVERIFY(waitForOutcome(store->write(sessionKey, token)).completed);
 
