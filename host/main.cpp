@@ -2,14 +2,19 @@
 // loads the application module from data/ and hands it the window.
 
 #include "companion_handler.h"
+#include "first_frame.h"
 #include "main_window.h"
 #include "module_loader.h"
 
 #include <QApplication>
 #include <QByteArray>
+#include <QFontDatabase>
+#include <QThread>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +41,21 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
     }
 }
 
+// Qt reads the system's font configuration when the first text is laid out,
+// which the first frame needs and which takes tens of milliseconds: a worker
+// reads it while the module loads (on another core, when one is free). The font database guards
+// itself with a lock, so the window's first text waits for the worker instead
+// of reading it again.
+struct FontWarmUp {
+    FontWarmUp() : thread(QThread::create([] { QFontDatabase::families(); })) {
+        thread->start();
+    }
+    ~FontWarmUp() { thread->wait(); }
+    FontWarmUp(const FontWarmUp&) = delete;
+    FontWarmUp& operator=(const FontWarmUp&) = delete;
+    std::unique_ptr<QThread> thread;
+};
+
 int fail(const QString& what) {
     std::fprintf(stderr, "sadorik: %s\n", what.toLocal8Bit().constData());
     return 1;
@@ -44,6 +64,9 @@ int fail(const QString& what) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Null unless the start-up is being measured.
+    FirstFrameProbe* const probe = FirstFrameProbe::fromEnvironment();
+    std::int64_t begin = probe != nullptr ? FirstFrameProbe::now() : 0;
 #ifdef _WIN32
     win32::attachConsole();
     win32::ComApartment com;
@@ -53,6 +76,12 @@ int main(int argc, char** argv) {
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Yolvora Management"));
+    const FontWarmUp fonts;
+    if (probe != nullptr) {
+        probe->setParent(&application);
+        probe->finish("application", begin);
+        begin = FirstFrameProbe::now();
+    }
 #ifdef _WIN32
     win32::TitleBarFollower titleBarFollower;
     application.installNativeEventFilter(&titleBarFollower);
@@ -71,10 +100,18 @@ int main(int argc, char** argv) {
     }
     // The native side of the companion channel; the module finds it by name.
     new CompanionHandler(&window);
+    if (probe != nullptr) {
+        probe->finish("window", begin);
+        begin = FirstFrameProbe::now();
+    }
 
     ModuleLoader module;
     if (!module.load(QCoreApplication::applicationDirPath())) {
         return fail(module.error());
+    }
+    if (probe != nullptr) {
+        probe->finish("module load", begin);
+        begin = FirstFrameProbe::now();
     }
     std::vector<const char*> argumentPointers;
     for (const std::string& a : arguments) {
@@ -84,8 +121,16 @@ int main(int argc, char** argv) {
     if (module.entry()(&window, static_cast<int>(arguments.size()), argumentPointers.data()) != 0) {
         return fail(QStringLiteral("the application module failed to start"));
     }
+    if (probe != nullptr) {
+        probe->finish("module start", begin);
+        probe->watch(&window);
+        begin = FirstFrameProbe::now();
+    }
 
     window.showWhenReady();
+    if (probe != nullptr) {
+        probe->finish("show", begin);
+    }
     windowShown = true;
     const int status = QApplication::exec();
     return status == 0 ? 0 : 1;

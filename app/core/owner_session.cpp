@@ -5,6 +5,7 @@
 #include "core/owner_mobile.h"
 #include "core/owner_sign_in.h"
 #include "core/platform.h"
+#include "core/startup_steps.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -68,6 +69,7 @@ QCoro::Task<> OwnerMobile::initialLoad() {
         std::clamp(preferences.integer(QStringLiteral("owner-idle")).value_or(5), 0, 120);
 
     SecureStore& store = secureStore();
+    const qint64 storeBegin = startup_steps::enabled() ? startup_steps::now() : 0;
     const std::optional<QString> record =
         co_await store.read(QStringLiteral("owner-local-password"));
     if (!self) {
@@ -83,6 +85,7 @@ QCoro::Task<> OwnerMobile::initialLoad() {
     if (!self) {
         co_return;
     }
+    startup_steps::finish("key store read", storeBegin);
     if (!m_installId || storedInstall != m_installId) {
         // A session stored for another installation (or none known) is void.
         token.clear();
@@ -101,7 +104,9 @@ QCoro::Task<> OwnerMobile::initialLoad() {
     notifyChanged();
     // When locked, the dashboard is loaded by the unlock.
     if (!m_token.isEmpty() && !m_locked) {
+        const qint64 requestBegin = startup_steps::enabled() ? startup_steps::now() : 0;
         co_await reload();
+        startup_steps::finish("dashboard request", requestBegin);
     }
 }
 

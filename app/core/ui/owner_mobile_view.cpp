@@ -1,6 +1,7 @@
 #include "core/ui/owner_mobile_view.h"
 
 #include "core/interface_size.h"
+#include "core/startup_steps.h"
 #include "core/ui/language_menu.h"
 #include "core/ui/notice_bar.h"
 #include "core/ui/owner_theme.h"
@@ -44,6 +45,24 @@ void closeEverythingAbove() {
             dialog->reject();
         }
     }
+}
+
+// The name of a screen's first build in the start-up report.
+const char* buildStepName(OwnerMobile::Screen which) {
+    using S = OwnerMobile::Screen;
+    switch (which) {
+    case S::Start:
+        return "build: start page";
+    case S::Unlock:
+        return "build: unlock";
+    case S::SignIn:
+        return "build: sign-in";
+    case S::VenuePicker:
+        return "build: venue picker";
+    case S::Workspace:
+        return "build: workspace";
+    }
+    return "build: other";
 }
 
 } // namespace
@@ -171,7 +190,9 @@ OwnerMobileView::Screen OwnerMobileView::makeScreen(OwnerMobile::Screen which) {
 OwnerMobileView::Screen& OwnerMobileView::screen(OwnerMobile::Screen which) {
     auto it = m_screens.find(which);
     if (it == m_screens.end()) {
+        const qint64 begin = startup_steps::enabled() ? startup_steps::now() : 0;
         Screen made = makeScreen(which);
+        startup_steps::finish(buildStepName(which), begin);
         if (m_pages->indexOf(made.widget) < 0) {
             m_pages->addWidget(made.widget);
         }

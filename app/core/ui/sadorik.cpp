@@ -3,14 +3,66 @@
 #include "core/customer_settings.h"
 #include "core/interface_size.h"
 #include "core/management_theme.h"
+#include "core/startup_steps.h"
 #include "core/ui/owner_mobile_view.h"
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QEvent>
 #include <QIcon>
 #include <QLocale>
+#include <QPointer>
 #include <QStyleFactory>
+#include <QTimer>
 #include <QWidget>
+
+#include <QCoroSignal>
+
+namespace {
+
+// The key store as the program's start-up uses it: opening the store loads
+// its client library and connects to the session bus, which would hold the
+// window's first frame back, so every call waits for that frame first.
+class StoreAfterFirstFrame : public SecureStore {
+public:
+    StoreAfterFirstFrame(std::unique_ptr<SecureStore> store, Sadorik* gate)
+        : m_store(std::move(store)), m_gate(gate) {}
+
+    QCoro::Task<std::optional<QString>> read(QString key) override {
+        auto shown = firstFrame();
+        co_await shown;
+        auto reading = m_store->read(std::move(key));
+        co_return co_await reading;
+    }
+    QCoro::Task<> write(QString key, QString value) override {
+        auto shown = firstFrame();
+        co_await shown;
+        auto writing = m_store->write(std::move(key), std::move(value));
+        co_await writing;
+    }
+    QCoro::Task<> remove(QString key) override {
+        auto shown = firstFrame();
+        co_await shown;
+        auto removing = m_store->remove(std::move(key));
+        co_await removing;
+    }
+
+private:
+    QCoro::Task<> firstFrame() {
+        if (m_gate.isNull() || m_gate->firstFrameDone()) {
+            co_return;
+        }
+        const qint64 begin = startup_steps::enabled() ? startup_steps::now() : 0;
+        auto shown = qCoro(m_gate.data(), &Sadorik::firstFrameShown);
+        co_await shown;
+        startup_steps::finish("key store held for the first frame", begin);
+    }
+
+    std::unique_ptr<SecureStore> m_store;
+    QPointer<Sadorik> m_gate;
+};
+
+} // namespace
 
 bool Sadorik::start(QWidget* window, const Compose& compose) {
     auto platform = std::make_unique<Platform>();
@@ -27,11 +79,22 @@ bool Sadorik::start(QWidget* window, const Compose& compose) {
 
 Sadorik::Sadorik(QWidget* window, std::unique_ptr<Platform> platform, const Compose& compose)
     : m_window(window), m_platform(std::move(platform)),
-      m_state(std::make_unique<OwnerMobile>(*m_platform)),
-      m_composition(compose ? compose(*m_state) : nullptr) {
+      m_state(std::make_unique<OwnerMobile>(*m_platform)) {
+    const bool timed = startup_steps::enabled();
+    qint64 begin = timed ? startup_steps::now() : 0;
+    m_composition = compose ? compose(*m_state) : nullptr;
+    startup_steps::finish("composition", begin);
     connect(&customerSettings(), &CustomerSettings::changed, this, &Sadorik::build);
+    begin = timed ? startup_steps::now() : 0;
     build();
+    startup_steps::finish("root screen", begin);
+    if (m_platform->secureStore) {
+        m_platform->secureStore =
+            std::make_unique<StoreAfterFirstFrame>(std::move(m_platform->secureStore), this);
+    }
+    begin = timed ? startup_steps::now() : 0;
     m_state->initState();
+    startup_steps::finish("start-up call", begin);
 }
 
 Sadorik::~Sadorik() = default;
@@ -46,7 +109,6 @@ void Sadorik::buildApp() {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     const Theme theme = appTheme(settings.dark());
     QApplication::setPalette(themePalette(theme));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/sadorik/yolvora-icon.png")));
     m_window->setWindowTitle(QStringLiteral("Yolvora Management"));
 
     if (m_view == nullptr) {
@@ -57,5 +119,37 @@ void Sadorik::buildApp() {
             layout->setContentsMargins(0, 0, 0, 0);
         }
         layout->addWidget(m_view);
+        // Reading the icon looks up Qt's image plug-ins and opening the key
+        // store loads its client and connects to the session bus, each longer
+        // than building the start page: both follow the window's first frame
+        // (or a second, for a window that is not painted, such as a minimised one).
+        m_view->installEventFilter(this);
+        QTimer::singleShot(kFirstFrameAtTheLatestMs, this, &Sadorik::afterFirstFrame);
     }
+}
+
+bool Sadorik::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && event->type() == QEvent::Paint) {
+        m_view->removeEventFilter(this);
+        // After the rest of this frame.
+        QMetaObject::invokeMethod(this, &Sadorik::afterFirstFrame, Qt::QueuedConnection);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void Sadorik::afterFirstFrame() {
+    if (m_firstFrameDone) {
+        return;
+    }
+    m_firstFrameDone = true;
+    if (m_view != nullptr) {
+        m_view->removeEventFilter(this);
+    }
+    // The store's requests first (the waiting reads resume in the next turn of
+    // the event loop): the icon is read after them, while they are answered.
+    Q_EMIT firstFrameShown();
+    QMetaObject::invokeMethod(
+        this,
+        [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/sadorik/yolvora-icon.png"))); },
+        Qt::QueuedConnection);
 }

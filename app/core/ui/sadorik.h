@@ -30,10 +30,23 @@ public:
 
     OwnerMobile& state() { return *m_state; }
     Platform& platform() { return *m_platform; }
+    // The window's first frame has been painted (or a second has passed
+    // without one); the key store and the window icon wait for it.
+    bool firstFrameDone() const { return m_firstFrameDone; }
+
+Q_SIGNALS:
+    void firstFrameShown();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static constexpr int kFirstFrameAtTheLatestMs = 1000;
+
     void build();
     void buildApp();
+    // What waits for the first frame: the key store, the window icon.
+    void afterFirstFrame();
 
     QWidget* m_window;
     std::unique_ptr<Platform> m_platform;
@@ -41,4 +54,5 @@ private:
     // Declared after the state, so it goes first.
     std::unique_ptr<RootComposition> m_composition;
     OwnerMobileView* m_view = nullptr;
+    bool m_firstFrameDone = false;
 };
