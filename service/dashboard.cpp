@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -54,9 +55,10 @@ QJsonObject menuRecord(const QSqlQuery& q) {
 }
 
 // Active bookings of different channels that share a room and overlap.
-QSet<QString> channelConflicts(const QList<BookingRow>& rows) {
+QSet<QString> channelConflicts(const std::vector<const BookingRow*>& rows) {
     QHash<QString, QList<const BookingRow*>> byRoom;
-    for (const BookingRow& b : rows) {
+    for (const BookingRow* row : rows) {
+        const BookingRow& b = *row;
         if (b.calendarBlock ||
             (b.status != QLatin1String("pending") && b.status != QLatin1String("confirmed"))) {
             continue;
@@ -92,7 +94,8 @@ QSet<QString> channelConflicts(const QList<BookingRow>& rows) {
 struct CachedBooking {
     QString stored;    // the row as stored (every column): equal means unchanged
     BookingRow row;
-    QByteArray record; // the compact JSON text sent, with what it was made of:
+    QByteArray record; // the compact JSON text sent, its SHA-256, and what it was made of:
+    QByteArray recordDigest;
     bool canManage = false;
     bool conflict = false;
     QString venueName;
@@ -111,10 +114,12 @@ struct DashboardBookingCache {
     // log it has seen (-1: read every row again).
     QStringList venues;
     qint64 seenChange = -1;
-    // The last dashboard's bookings newest first, their channel conflicts, and
-    // the "bookings" text made of them with its digest: kept while no booking
-    // was read again and no booking's text was made again.
-    QList<BookingRow> sorted;
+    // The last dashboard's bookings newest first (entries of `bookings`, which
+    // is not changed while they are kept), their channel conflicts, and the
+    // "bookings" text made of them with its digest (of the bookings' own
+    // digests in order): kept while no booking was read again and no
+    // booking's text was made again.
+    std::vector<CachedBooking*> sorted;
     QSet<QString> conflicts;
     QByteArray section;
     QByteArray sectionDigest;
@@ -356,17 +361,23 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
     }
     cache.seenChange = lastChange;
     if (rowsRead || cache.section.isEmpty()) {
-        QList<BookingRow> rows;
-        rows.reserve(cache.bookings.size());
-        for (const CachedBooking& c : std::as_const(cache.bookings)) {
-            rows.append(c.row);
+        std::vector<CachedBooking*> sorted;
+        sorted.reserve(size_t(cache.bookings.size()));
+        for (CachedBooking& c : cache.bookings) {
+            sorted.push_back(&c);
         }
         // Newest first; the screens sort for themselves.
-        std::sort(rows.begin(), rows.end(), [](const BookingRow& x, const BookingRow& y) {
-            return x.start != y.start ? x.start > y.start : x.id < y.id;
+        std::sort(sorted.begin(), sorted.end(), [](const CachedBooking* x, const CachedBooking* y) {
+            return x->row.start != y->row.start ? x->row.start > y->row.start
+                                                : x->row.id < y->row.id;
         });
+        std::vector<const BookingRow*> rows;
+        rows.reserve(sorted.size());
+        for (const CachedBooking* c : sorted) {
+            rows.push_back(&c->row);
+        }
         cache.conflicts = channelConflicts(rows);
-        cache.sorted = std::move(rows);
+        cache.sorted = std::move(sorted);
     }
     QDateTime next;
     const auto earliest = [&now](QDateTime& into, const QDateTime& t) {
@@ -375,7 +386,8 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
         }
     };
     bool written = rowsRead || cache.section.isEmpty();
-    for (const BookingRow& b : std::as_const(cache.sorted)) {
+    for (CachedBooking* cached : std::as_const(cache.sorted)) {
+        const BookingRow& b = cached->row;
         // When this booking's flags may next read differently.
         QDateTime own;
         earliest(own, b.start);
@@ -388,7 +400,7 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
         // A time-out stops counting towards the venue's policy after 30 days.
         earliest(next, b.confirmationDeadline.isValid() ? b.confirmationDeadline.addDays(30)
                                                         : QDateTime());
-        CachedBooking& c = cache.bookings[b.id];
+        CachedBooking& c = *cached;
         const bool manage = canManage.value(b.venueId);
         const bool conflict = cache.conflicts.contains(b.id);
         const QString venueName = venueNames.value(b.venueId);
@@ -401,6 +413,7 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
             c.record = QJsonDocument(bookingRecord(b, bookingFlags(b, manage, now), venueName,
                                                    roomName, conflict))
                            .toJson(QJsonDocument::Compact);
+            c.recordDigest = QCryptographicHash::hash(c.record, QCryptographicHash::Sha256);
             c.canManage = manage;
             c.conflict = conflict;
             c.venueName = venueName;
@@ -412,20 +425,26 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
     }
     if (written) {
         qsizetype size = 2;
-        for (const BookingRow& b : std::as_const(cache.sorted)) {
-            size += cache.bookings[b.id].record.size() + 1;
+        for (const CachedBooking* c : std::as_const(cache.sorted)) {
+            size += c->record.size() + 1;
         }
+        // The text is written again (the old one let go first), but hashed
+        // only through the bookings' digests, not byte by byte.
+        cache.section.clear();
+        cache.section.squeeze();
         QByteArray section;
         section.reserve(size);
         section += '[';
-        for (const BookingRow& b : std::as_const(cache.sorted)) {
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        for (const CachedBooking* c : std::as_const(cache.sorted)) {
             if (section.size() > 1) {
                 section += ',';
             }
-            section += cache.bookings[b.id].record;
+            section += c->record;
+            digest.addData(c->recordDigest);
         }
         section += ']';
-        cache.sectionDigest = QCryptographicHash::hash(section, QCryptographicHash::Sha256);
+        cache.sectionDigest = digest.result();
         cache.section = std::move(section);
     }
 
