@@ -116,13 +116,14 @@ struct DashboardBookingCache {
     qint64 seenChange = -1;
     // The last dashboard's bookings newest first (entries of `bookings`, which
     // is not changed while they are kept), their channel conflicts, and the
-    // "bookings" text made of them with its digest (of the bookings' own
-    // digests in order): kept while no booking was read again and no
+    // digest of the "bookings" text made of them (of the bookings' own digests
+    // in order) with its size: kept while no booking was read again and no
     // booking's text was made again.
     std::vector<CachedBooking*> sorted;
     QSet<QString> conflicts;
-    QByteArray section;
+    bool built = false;
     QByteArray sectionDigest;
+    qsizetype sectionSize = 0;
 };
 
 namespace {
@@ -151,12 +152,14 @@ QString storedColumns() {
 // which a time-driven part of it (a booking's flags, a venue's policy) could
 // read differently; before that moment, and without a write to the store, the
 // same request gets the same answer.
-// "bookings" is left out of the object: its compact JSON text is `bookings`
-// (every booking's text, newest first, with its digest), taken from `cache` where the booking,
-// what the account may do with it and its time-driven flags are unchanged.
+// "bookings" is left out of the object: its compact JSON text is the texts of
+// `bookings` (every booking's, newest first) joined as an array, with its digest;
+// each is taken from `cache` where the booking, what the account may do with
+// it and its time-driven flags are unchanged.
 struct DashboardContent {
     QJsonObject head;
-    QByteArray bookings; // the "bookings" array as compact JSON text
+    std::vector<QByteArray> bookings; // each booking as compact JSON text
+    qsizetype bookingsSize = 0;       // the size of the "bookings" array's text
     QByteArray bookingsDigest;
 };
 
@@ -360,7 +363,7 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
         cache.venues = readable;
     }
     cache.seenChange = lastChange;
-    if (rowsRead || cache.section.isEmpty()) {
+    if (rowsRead || !cache.built) {
         std::vector<CachedBooking*> sorted;
         sorted.reserve(size_t(cache.bookings.size()));
         for (CachedBooking& c : cache.bookings) {
@@ -385,7 +388,7 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
             into = t;
         }
     };
-    bool written = rowsRead || cache.section.isEmpty();
+    bool written = rowsRead || !cache.built;
     for (CachedBooking* cached : std::as_const(cache.sorted)) {
         const BookingRow& b = cached->row;
         // When this booking's flags may next read differently.
@@ -428,24 +431,14 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
         for (const CachedBooking* c : std::as_const(cache.sorted)) {
             size += c->record.size() + 1;
         }
-        // The text is written again (the old one let go first), but hashed
-        // only through the bookings' digests, not byte by byte.
-        cache.section.clear();
-        cache.section.squeeze();
-        QByteArray section;
-        section.reserve(size);
-        section += '[';
+        // Hashed through the bookings' digests, not byte by byte.
         QCryptographicHash digest(QCryptographicHash::Sha256);
         for (const CachedBooking* c : std::as_const(cache.sorted)) {
-            if (section.size() > 1) {
-                section += ',';
-            }
-            section += c->record;
             digest.addData(c->recordDigest);
         }
-        section += ']';
         cache.sectionDigest = digest.result();
-        cache.section = std::move(section);
+        cache.sectionSize = cache.sorted.empty() ? 2 : size - 1;
+        cache.built = true;
     }
 
     d.insert(QStringLiteral("venueRevision"),
@@ -456,7 +449,12 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
                           ? next
                           : QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() / 2);
     }
-    return {d, cache.section, cache.sectionDigest};
+    DashboardContent content{d, {}, cache.sectionSize, cache.sectionDigest};
+    content.bookings.reserve(cache.sorted.size());
+    for (const CachedBooking* c : std::as_const(cache.sorted)) {
+        content.bookings.push_back(c->record);
+    }
+    return content;
 }
 
 namespace {
@@ -482,10 +480,18 @@ DashboardAnswer answerOf(const DashboardContent& content) {
             .toHex()
             .left(20));
     QByteArray text;
-    text.reserve(head.size() + content.bookings.size() + 64);
+    text.reserve(head.size() + content.bookingsSize + 64);
     text += head.chopped(1);
     text += content.head.isEmpty() ? "\"bookings\":" : ",\"bookings\":";
-    text += content.bookings;
+    // The bookings' texts are written once, straight into the answer.
+    text += '[';
+    for (std::size_t i = 0; i < content.bookings.size(); ++i) {
+        if (i > 0) {
+            text += ',';
+        }
+        text += content.bookings[i];
+    }
+    text += ']';
     text += ",\"revision\":\"" + answer.revision.toLatin1() + "\"}";
     answer.bytes = std::move(text);
     return answer;
