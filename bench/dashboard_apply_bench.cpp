@@ -337,6 +337,8 @@ void BM_UiThreadLongestGap(benchmark::State& state) {
     // system's scheduler adds to the gap on a busy machine.
     double installTurn = 0;
     double pageTurn = 0;
+    double pageTurnRan = 0; // of it, the thread on a processor
+    const int schedstat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
     for (auto _ : state) {
         Root fresh;
         fresh.root.selectManagementVenue(venue);
@@ -361,8 +363,11 @@ void BM_UiThreadLongestGap(benchmark::State& state) {
                     QTimer::singleShot(0, &following, [&, page] {
                         QElapsedTimer own;
                         own.start();
+                        const qint64 ran = threadTimes(schedstat).ran;
                         benchmark::DoNotOptimize(page(fresh.root));
                         pageTurn = std::max(pageTurn, double(own.nsecsElapsed()) / 1e6);
+                        pageTurnRan = std::max(
+                            pageTurnRan, double(threadTimes(schedstat).ran - ran) / 1e6);
                         if (--left == 0) {
                             following.quit();
                         }
@@ -393,6 +398,10 @@ void BM_UiThreadLongestGap(benchmark::State& state) {
     if (offThread) {
         state.counters["install_turn_ms"] = installTurn;
         state.counters["page_turn_ms"] = pageTurn;
+        state.counters["page_turn_ran_ms"] = pageTurnRan;
+    }
+    if (schedstat >= 0) {
+        ::close(schedstat);
     }
 }
 
