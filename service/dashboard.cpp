@@ -364,16 +364,23 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
     }
     cache.seenChange = lastChange;
     if (rowsRead || !cache.built) {
-        std::vector<CachedBooking*> sorted;
-        sorted.reserve(size_t(cache.bookings.size()));
+        // Newest first (by the start's instant, read once; one without a
+        // valid start last), then by id; the screens sort for themselves.
+        std::vector<std::pair<qint64, CachedBooking*>> byStart;
+        byStart.reserve(size_t(cache.bookings.size()));
         for (CachedBooking& c : cache.bookings) {
-            sorted.push_back(&c);
+            byStart.emplace_back(c.row.start.isValid() ? c.row.start.toMSecsSinceEpoch()
+                                                       : std::numeric_limits<qint64>::min(),
+                                 &c);
         }
-        // Newest first; the screens sort for themselves.
-        std::sort(sorted.begin(), sorted.end(), [](const CachedBooking* x, const CachedBooking* y) {
-            return x->row.start != y->row.start ? x->row.start > y->row.start
-                                                : x->row.id < y->row.id;
+        std::sort(byStart.begin(), byStart.end(), [](const auto& x, const auto& y) {
+            return x.first != y.first ? x.first > y.first : x.second->row.id < y.second->row.id;
         });
+        std::vector<CachedBooking*> sorted;
+        sorted.reserve(byStart.size());
+        for (const auto& entry : byStart) {
+            sorted.push_back(entry.second);
+        }
         std::vector<const BookingRow*> rows;
         rows.reserve(sorted.size());
         for (const CachedBooking* c : sorted) {
