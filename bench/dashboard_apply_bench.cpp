@@ -417,7 +417,8 @@ double residentBytes() {
 
 // What an applied dashboard keeps, measured in a process of its own (this
 // program started again with --resident N): resident memory after the
-// dashboard was applied and its bytes let go, above the same process just
+// dashboard was applied and its bytes let go (and after the same dashboard
+// once more), above the same process just
 // before (a bare QtCore program with the bytes read: the floor), next to the
 // JSON text's size.
 int residentChild(int count) {
@@ -432,7 +433,17 @@ int residentChild(int count) {
     }
     QThreadPool::globalInstance()->waitForDone();
     malloc_trim(0);
-    std::printf("%.0f %.0f\n", floor, residentBytes());
+    const double once = residentBytes();
+    // The same dashboard again (as the live refresh brings it after a change
+    // elsewhere): every booking's preparation is taken over, and what the
+    // first one holds must be let go, not kept beside it.
+    {
+        QByteArray copy(bytes.constData(), bytes.size());
+        applyOffThread(root.root, copy, venue);
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    malloc_trim(0);
+    std::printf("%.0f %.0f %.0f\n", floor, once, residentBytes());
     return 0;
 }
 
@@ -441,21 +452,24 @@ void BM_ResidentMemory(benchmark::State& state) {
     const qsizetype jsonSize = dashboardBytes(count).size();
     double floor = 0;
     double applied = 0;
+    double again = 0;
     for (auto _ : state) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--resident"), QString::number(count)});
         child.waitForFinished(600000);
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() == 2) {
+        if (figures.size() == 3) {
             floor = figures[0].toDouble();
             applied = figures[1].toDouble();
+            again = figures[2].toDouble();
         }
     }
     // The bytes themselves are in both figures (read before the floor).
     state.counters["json_MB"] = double(jsonSize) / 1e6;
     state.counters["floor_MB"] = floor / 1e6;
     state.counters["applied_MB"] = applied / 1e6;
+    state.counters["applied_again_MB"] = again / 1e6;
     state.counters["above_floor_per_json_byte"] = (applied - floor) / double(jsonSize);
 }
 
