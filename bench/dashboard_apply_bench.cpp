@@ -2,7 +2,8 @@
 // screens read: checked and decoded, every per-dashboard preparation done
 // (the booking list's index, the calendars' and the front desk's bookings),
 // installed, and the booking list's first filtering and page worked out (the
-// UI-thread measure adds the other pages' refresh). Next to it the floor: simdjson parsing the
+// UI-thread measure adds the other pages' update, each in a turn of its own
+// as the window does it). Next to it the floor: simdjson parsing the
 // same bytes and touching every field of every booking. And what the user
 // feels: the longest stretch the UI thread's event loop is busy meanwhile,
 // for the way it is done now (read and prepared on a worker) and for the old
@@ -41,10 +42,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <string_view>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 namespace {
 
@@ -139,10 +144,11 @@ int firstPage(const OwnerMobile& root, const QString& venue) {
     return page.rows;
 }
 
-// What the other pages do on the screen update after a new dashboard, without
-// their widgets: the front desk's lists of the day, the booking calendar's
-// week and the all-venues calendar's week, each from what was prepared.
-int pagesRefresh(const OwnerMobile& root) {
+// What the other pages do on their update after a new dashboard, without
+// their widgets, each from what was prepared: the front desk's lists of the
+// day with the booking calendar's week beside them (one page), and the
+// all-venues calendar's week.
+int frontDeskRefresh(const OwnerMobile& root) {
     const Translate same = [](const QString& text) { return text; };
     int touched = 0;
     const QDateTime now = tashkentFromUtc(root.now());
@@ -153,10 +159,18 @@ int pagesRefresh(const OwnerMobile& root) {
     calendar.sync(root);
     calendar.setWeekly(true);
     touched += int(calendar.cells(same).size());
-    AllVenuesCalendar all(now);
-    all.sync(root);
-    touched += int(all.cells(same).size());
     return touched;
+}
+
+int allVenuesRefresh(const OwnerMobile& root) {
+    const Translate same = [](const QString& text) { return text; };
+    AllVenuesCalendar all(tashkentFromUtc(root.now()));
+    all.sync(root);
+    return int(all.cells(same).size());
+}
+
+int pagesRefresh(const OwnerMobile& root) {
+    return frontDeskRefresh(root) + allVenuesRefresh(root);
 }
 
 QString busiestVenue(const QByteArray& bytes) {
@@ -239,36 +253,77 @@ void BM_SimdjsonFloor(benchmark::State& state) {
     state.SetLabel(simdjson::get_active_implementation()->name());
 }
 
-// The longest time between two turns of the event loop while `work` runs:
-// a 1 ms timer notes when it gets to run.
-template <typename Work> double longestGapMs(Work work) {
+// The calling thread's time on a processor and waiting for one, in ns
+// (Linux: /proc/thread-self/schedstat); zeros when it cannot be read.
+struct ThreadTimes {
+    qint64 ran = 0;
+    qint64 waited = 0;
+};
+ThreadTimes threadTimes(int fd) {
+    char text[128] = {};
+    const ssize_t n = fd >= 0 ? ::pread(fd, text, sizeof text - 1, 0) : -1;
+    ThreadTimes out;
+    if (n > 0) {
+        long long ran = 0;
+        long long waited = 0;
+        if (std::sscanf(text, "%lld %lld", &ran, &waited) == 2) {
+            out = {ran, waited};
+        }
+    }
+    return out;
+}
+
+// The stretches between two turns of the event loop while `work` runs (a
+// 1 ms timer notes when it gets to run): the longest on the clock, and the
+// longest time the thread itself ran within one, which is what the program
+// does in a turn; the rest of a gap it waited for a processor the machine's
+// other work held (or slept).
+struct Gaps {
+    double longestMs = 0;
+    double longestRunMs = 0;
+    double waitedInLongestMs = 0;
+};
+template <typename Work> Gaps longestGaps(Work work) {
+    const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
     QElapsedTimer clock;
     clock.start();
     qint64 last = clock.nsecsElapsed();
-    qint64 longest = 0;
+    ThreadTimes lastTimes = threadTimes(fd);
+    Gaps gaps;
+    const auto note = [&] {
+        const qint64 t = clock.nsecsElapsed();
+        const ThreadTimes times = threadTimes(fd);
+        const double gap = double(t - last) / 1e6;
+        if (gap > gaps.longestMs) {
+            gaps.longestMs = gap;
+            gaps.waitedInLongestMs = double(times.waited - lastTimes.waited) / 1e6;
+        }
+        gaps.longestRunMs = std::max(gaps.longestRunMs, double(times.ran - lastTimes.ran) / 1e6);
+        last = t;
+        lastTimes = times;
+    };
     QTimer beat;
     beat.setTimerType(Qt::PreciseTimer);
     beat.setInterval(1);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        const qint64 t = clock.nsecsElapsed();
-        longest = std::max(longest, t - last);
-        last = t;
-    });
+    QObject::connect(&beat, &QTimer::timeout, note);
     beat.start();
     // Let the beat settle, do the work as its turns come, then one more beat.
     QEventLoop settle;
     QTimer::singleShot(5, &settle, &QEventLoop::quit);
     settle.exec();
     last = clock.nsecsElapsed();
-    longest = 0;
+    lastTimes = threadTimes(fd);
+    gaps = {};
     work();
-    const qint64 t = clock.nsecsElapsed();
-    longest = std::max(longest, t - last);
+    note();
     QEventLoop after;
     QTimer::singleShot(5, &after, &QEventLoop::quit);
     after.exec();
     beat.stop();
-    return double(longest) / 1e6;
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    return gaps;
 }
 
 // The UI thread's longest busy stretch per apply (the counter), for the
@@ -277,26 +332,48 @@ void BM_UiThreadLongestGap(benchmark::State& state) {
     const QByteArray& bytes = dashboardBytes(int(state.range(0)));
     const bool offThread = state.range(1) != 0;
     const QString venue = busiestVenue(bytes);
-    double worst = 0;
-    // The install and the list's refresh alone, without what the system's
-    // scheduler adds to the gap on a busy machine.
-    double longestTurn = 0;
+    Gaps worst;
+    // The install's turn and the longest page update's turn, without what the
+    // system's scheduler adds to the gap on a busy machine.
+    double installTurn = 0;
+    double pageTurn = 0;
+    double pageTurnRan = 0; // of it, the thread on a processor
+    const int schedstat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
     for (auto _ : state) {
         Root fresh;
         fresh.root.selectManagementVenue(venue);
         // The work is split at the event loop's turns as the program splits it.
-        const double gap = longestGapMs([&] {
+        const Gaps gaps = longestGaps([&] {
             if (offThread) {
                 auto task = fresh.root.readDashboardAnswer(200, bytes);
                 OwnerMobile::DashboardAnswer answer = QCoro::waitFor(std::move(task));
-                // The answer arrives in one turn; install and the list's
-                // refresh run in it.
+                // The answer is installed in the turn it arrives in; the
+                // screens follow in later turns (the window refreshes its
+                // current page once per turn after a change), one page each.
                 QElapsedTimer turn;
                 turn.start();
                 fresh.root.installDashboard(answer);
-                benchmark::DoNotOptimize(firstPage(fresh.root, venue));
-                benchmark::DoNotOptimize(pagesRefresh(fresh.root));
-                longestTurn = std::max(longestTurn, double(turn.nsecsElapsed()) / 1e6);
+                installTurn = std::max(installTurn, double(turn.nsecsElapsed()) / 1e6);
+                const std::function<int(const OwnerMobile&)> pages[] = {
+                    [&venue](const OwnerMobile& root) { return firstPage(root, venue); },
+                    frontDeskRefresh, allVenuesRefresh};
+                QEventLoop following;
+                int left = int(std::size(pages));
+                for (const auto& page : pages) {
+                    QTimer::singleShot(0, &following, [&, page] {
+                        QElapsedTimer own;
+                        own.start();
+                        const qint64 ran = threadTimes(schedstat).ran;
+                        benchmark::DoNotOptimize(page(fresh.root));
+                        pageTurn = std::max(pageTurn, double(own.nsecsElapsed()) / 1e6);
+                        pageTurnRan = std::max(
+                            pageTurnRan, double(threadTimes(schedstat).ran - ran) / 1e6);
+                        if (--left == 0) {
+                            following.quit();
+                        }
+                    });
+                }
+                following.exec();
             } else {
                 // Before: decoded and prepared on the UI thread, in one turn.
                 QJsonParseError error;
@@ -306,11 +383,25 @@ void BM_UiThreadLongestGap(benchmark::State& state) {
                 benchmark::DoNotOptimize(pagesRefresh(fresh.root));
             }
         });
-        worst = std::max(worst, gap);
+        if (gaps.longestMs > worst.longestMs) {
+            worst.longestMs = gaps.longestMs;
+            worst.waitedInLongestMs = gaps.waitedInLongestMs;
+        }
+        worst.longestRunMs = std::max(worst.longestRunMs, gaps.longestRunMs);
     }
-    state.counters["longest_gap_ms"] = worst;
+    // On the clock (what the user sees on this machine as loaded as it is),
+    // how much of that gap the thread waited for a processor, and the
+    // longest the thread itself was busy between two turns.
+    state.counters["longest_gap_ms"] = worst.longestMs;
+    state.counters["gap_waiting_for_cpu_ms"] = worst.waitedInLongestMs;
+    state.counters["longest_busy_ms"] = worst.longestRunMs;
     if (offThread) {
-        state.counters["install_turn_ms"] = longestTurn;
+        state.counters["install_turn_ms"] = installTurn;
+        state.counters["page_turn_ms"] = pageTurn;
+        state.counters["page_turn_ran_ms"] = pageTurnRan;
+    }
+    if (schedstat >= 0) {
+        ::close(schedstat);
     }
 }
 
@@ -326,7 +417,8 @@ double residentBytes() {
 
 // What an applied dashboard keeps, measured in a process of its own (this
 // program started again with --resident N): resident memory after the
-// dashboard was applied and its bytes let go, above the same process just
+// dashboard was applied and its bytes let go (and after the same dashboard
+// once more), above the same process just
 // before (a bare QtCore program with the bytes read: the floor), next to the
 // JSON text's size.
 int residentChild(int count) {
@@ -341,7 +433,17 @@ int residentChild(int count) {
     }
     QThreadPool::globalInstance()->waitForDone();
     malloc_trim(0);
-    std::printf("%.0f %.0f\n", floor, residentBytes());
+    const double once = residentBytes();
+    // The same dashboard again (as the live refresh brings it after a change
+    // elsewhere): every booking's preparation is taken over, and what the
+    // first one holds must be let go, not kept beside it.
+    {
+        QByteArray copy(bytes.constData(), bytes.size());
+        applyOffThread(root.root, copy, venue);
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    malloc_trim(0);
+    std::printf("%.0f %.0f %.0f\n", floor, once, residentBytes());
     return 0;
 }
 
@@ -350,21 +452,24 @@ void BM_ResidentMemory(benchmark::State& state) {
     const qsizetype jsonSize = dashboardBytes(count).size();
     double floor = 0;
     double applied = 0;
+    double again = 0;
     for (auto _ : state) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--resident"), QString::number(count)});
         child.waitForFinished(600000);
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (figures.size() == 2) {
+        if (figures.size() == 3) {
             floor = figures[0].toDouble();
             applied = figures[1].toDouble();
+            again = figures[2].toDouble();
         }
     }
     // The bytes themselves are in both figures (read before the floor).
     state.counters["json_MB"] = double(jsonSize) / 1e6;
     state.counters["floor_MB"] = floor / 1e6;
     state.counters["applied_MB"] = applied / 1e6;
+    state.counters["applied_again_MB"] = again / 1e6;
     state.counters["above_floor_per_json_byte"] = (applied - floor) / double(jsonSize);
 }
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -54,9 +55,10 @@ QJsonObject menuRecord(const QSqlQuery& q) {
 }
 
 // Active bookings of different channels that share a room and overlap.
-QSet<QString> channelConflicts(const QList<BookingRow>& rows) {
+QSet<QString> channelConflicts(const std::vector<const BookingRow*>& rows) {
     QHash<QString, QList<const BookingRow*>> byRoom;
-    for (const BookingRow& b : rows) {
+    for (const BookingRow* row : rows) {
+        const BookingRow& b = *row;
         if (b.calendarBlock ||
             (b.status != QLatin1String("pending") && b.status != QLatin1String("confirmed"))) {
             continue;
@@ -92,7 +94,8 @@ QSet<QString> channelConflicts(const QList<BookingRow>& rows) {
 struct CachedBooking {
     QString stored;    // the row as stored (every column): equal means unchanged
     BookingRow row;
-    QByteArray record; // the compact JSON text sent, with what it was made of:
+    QByteArray record; // the compact JSON text sent, its SHA-256, and what it was made of:
+    QByteArray recordDigest;
     bool canManage = false;
     bool conflict = false;
     QString venueName;
@@ -111,13 +114,16 @@ struct DashboardBookingCache {
     // log it has seen (-1: read every row again).
     QStringList venues;
     qint64 seenChange = -1;
-    // The last dashboard's bookings newest first, their channel conflicts, and
-    // the "bookings" text made of them with its digest: kept while no booking
-    // was read again and no booking's text was made again.
-    QList<BookingRow> sorted;
+    // The last dashboard's bookings newest first (entries of `bookings`, which
+    // is not changed while they are kept), their channel conflicts, and the
+    // digest of the "bookings" text made of them (of the bookings' own digests
+    // in order) with its size: kept while no booking was read again and no
+    // booking's text was made again.
+    std::vector<CachedBooking*> sorted;
     QSet<QString> conflicts;
-    QByteArray section;
+    bool built = false;
     QByteArray sectionDigest;
+    qsizetype sectionSize = 0;
 };
 
 namespace {
@@ -146,12 +152,14 @@ QString storedColumns() {
 // which a time-driven part of it (a booking's flags, a venue's policy) could
 // read differently; before that moment, and without a write to the store, the
 // same request gets the same answer.
-// "bookings" is left out of the object: its compact JSON text is `bookings`
-// (every booking's text, newest first, with its digest), taken from `cache` where the booking,
-// what the account may do with it and its time-driven flags are unchanged.
+// "bookings" is left out of the object: its compact JSON text is the texts of
+// `bookings` (every booking's, newest first) joined as an array, with its digest;
+// each is taken from `cache` where the booking, what the account may do with
+// it and its time-driven flags are unchanged.
 struct DashboardContent {
     QJsonObject head;
-    QByteArray bookings; // the "bookings" array as compact JSON text
+    std::vector<QByteArray> bookings; // each booking as compact JSON text
+    qsizetype bookingsSize = 0;       // the size of the "bookings" array's text
     QByteArray bookingsDigest;
 };
 
@@ -355,18 +363,31 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
         cache.venues = readable;
     }
     cache.seenChange = lastChange;
-    if (rowsRead || cache.section.isEmpty()) {
-        QList<BookingRow> rows;
-        rows.reserve(cache.bookings.size());
-        for (const CachedBooking& c : std::as_const(cache.bookings)) {
-            rows.append(c.row);
+    if (rowsRead || !cache.built) {
+        // Newest first (by the start's instant, read once; one without a
+        // valid start last), then by id; the screens sort for themselves.
+        std::vector<std::pair<qint64, CachedBooking*>> byStart;
+        byStart.reserve(size_t(cache.bookings.size()));
+        for (CachedBooking& c : cache.bookings) {
+            byStart.emplace_back(c.row.start.isValid() ? c.row.start.toMSecsSinceEpoch()
+                                                       : std::numeric_limits<qint64>::min(),
+                                 &c);
         }
-        // Newest first; the screens sort for themselves.
-        std::sort(rows.begin(), rows.end(), [](const BookingRow& x, const BookingRow& y) {
-            return x.start != y.start ? x.start > y.start : x.id < y.id;
+        std::sort(byStart.begin(), byStart.end(), [](const auto& x, const auto& y) {
+            return x.first != y.first ? x.first > y.first : x.second->row.id < y.second->row.id;
         });
+        std::vector<CachedBooking*> sorted;
+        sorted.reserve(byStart.size());
+        for (const auto& entry : byStart) {
+            sorted.push_back(entry.second);
+        }
+        std::vector<const BookingRow*> rows;
+        rows.reserve(sorted.size());
+        for (const CachedBooking* c : sorted) {
+            rows.push_back(&c->row);
+        }
         cache.conflicts = channelConflicts(rows);
-        cache.sorted = std::move(rows);
+        cache.sorted = std::move(sorted);
     }
     QDateTime next;
     const auto earliest = [&now](QDateTime& into, const QDateTime& t) {
@@ -374,8 +395,9 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
             into = t;
         }
     };
-    bool written = rowsRead || cache.section.isEmpty();
-    for (const BookingRow& b : std::as_const(cache.sorted)) {
+    bool written = rowsRead || !cache.built;
+    for (CachedBooking* cached : std::as_const(cache.sorted)) {
+        const BookingRow& b = cached->row;
         // When this booking's flags may next read differently.
         QDateTime own;
         earliest(own, b.start);
@@ -388,7 +410,7 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
         // A time-out stops counting towards the venue's policy after 30 days.
         earliest(next, b.confirmationDeadline.isValid() ? b.confirmationDeadline.addDays(30)
                                                         : QDateTime());
-        CachedBooking& c = cache.bookings[b.id];
+        CachedBooking& c = *cached;
         const bool manage = canManage.value(b.venueId);
         const bool conflict = cache.conflicts.contains(b.id);
         const QString venueName = venueNames.value(b.venueId);
@@ -401,6 +423,7 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
             c.record = QJsonDocument(bookingRecord(b, bookingFlags(b, manage, now), venueName,
                                                    roomName, conflict))
                            .toJson(QJsonDocument::Compact);
+            c.recordDigest = QCryptographicHash::hash(c.record, QCryptographicHash::Sha256);
             c.canManage = manage;
             c.conflict = conflict;
             c.venueName = venueName;
@@ -412,21 +435,17 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
     }
     if (written) {
         qsizetype size = 2;
-        for (const BookingRow& b : std::as_const(cache.sorted)) {
-            size += cache.bookings[b.id].record.size() + 1;
+        for (const CachedBooking* c : std::as_const(cache.sorted)) {
+            size += c->record.size() + 1;
         }
-        QByteArray section;
-        section.reserve(size);
-        section += '[';
-        for (const BookingRow& b : std::as_const(cache.sorted)) {
-            if (section.size() > 1) {
-                section += ',';
-            }
-            section += cache.bookings[b.id].record;
+        // Hashed through the bookings' digests, not byte by byte.
+        QCryptographicHash digest(QCryptographicHash::Sha256);
+        for (const CachedBooking* c : std::as_const(cache.sorted)) {
+            digest.addData(c->recordDigest);
         }
-        section += ']';
-        cache.sectionDigest = QCryptographicHash::hash(section, QCryptographicHash::Sha256);
-        cache.section = std::move(section);
+        cache.sectionDigest = digest.result();
+        cache.sectionSize = cache.sorted.empty() ? 2 : size - 1;
+        cache.built = true;
     }
 
     d.insert(QStringLiteral("venueRevision"),
@@ -437,7 +456,12 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
                           ? next
                           : QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() / 2);
     }
-    return {d, cache.section, cache.sectionDigest};
+    DashboardContent content{d, {}, cache.sectionSize, cache.sectionDigest};
+    content.bookings.reserve(cache.sorted.size());
+    for (const CachedBooking* c : std::as_const(cache.sorted)) {
+        content.bookings.push_back(c->record);
+    }
+    return content;
 }
 
 namespace {
@@ -463,10 +487,18 @@ DashboardAnswer answerOf(const DashboardContent& content) {
             .toHex()
             .left(20));
     QByteArray text;
-    text.reserve(head.size() + content.bookings.size() + 64);
+    text.reserve(head.size() + content.bookingsSize + 64);
     text += head.chopped(1);
     text += content.head.isEmpty() ? "\"bookings\":" : ",\"bookings\":";
-    text += content.bookings;
+    // The bookings' texts are written once, straight into the answer.
+    text += '[';
+    for (std::size_t i = 0; i < content.bookings.size(); ++i) {
+        if (i > 0) {
+            text += ',';
+        }
+        text += content.bookings[i];
+    }
+    text += ']';
     text += ",\"revision\":\"" + answer.revision.toLatin1() + "\"}";
     answer.bytes = std::move(text);
     return answer;

@@ -83,7 +83,10 @@ std::shared_ptr<const CalendarBookings> CalendarBookings::of(const QList<QJsonOb
     for (const QJsonObject& booking : bookings) {
         const auto was = known.constFind(value(booking, QStringLiteral("id")));
         if (was != known.constEnd() && previous->m_all[size_t(*was)].record == booking) {
+            // What was read of it stands; the record is the new dashboard's,
+            // so the previous one can be let go.
             out->m_all.push_back(previous->m_all[size_t(*was)]);
+            out->m_all.back().record = booking;
             ++out->m_reused;
         } else {
             out->m_all.push_back(CalendarBooking::of(booking));

@@ -139,13 +139,9 @@ void OwnerCalendar::sync(const OwnerMobile& root) {
                 return x->startText < y->startText;
             });
         }
-        // The root's bookings keep the dashboard's order.
-        std::vector<const Prepared*> inOrder = mine;
-        std::sort(inOrder.begin(), inOrder.end());
-        d.bookings.reserve(qsizetype(inOrder.size()));
-        for (const Prepared* p : inOrder) {
-            d.bookings.append(p->record);
-        }
+        // The root's bookings, in the dashboard's order: grouped by venue
+        // with the dashboard, so taking them costs nothing here.
+        d.bookings = root.bookings();
         m_data = std::move(d);
         m_source = std::move(prepared);
         m_prepared = std::move(mine);

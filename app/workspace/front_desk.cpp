@@ -46,36 +46,106 @@ DeskBooking DeskBooking::of(const QJsonObject& b) {
     return d;
 }
 
-std::shared_ptr<const FrontDeskBookings> FrontDeskBookings::of(const QJsonObject& dashboard) {
-    return of(records(dashboard.value(QStringLiteral("bookings"))));
+std::shared_ptr<const FrontDeskBookings> FrontDeskBookings::of(const QJsonObject& dashboard,
+                                                               const FrontDeskBookings* previous) {
+    return of(records(dashboard.value(QStringLiteral("bookings"))), previous);
 }
 
-std::shared_ptr<const FrontDeskBookings> FrontDeskBookings::of(const QList<QJsonObject>& bookings) {
+std::shared_ptr<const FrontDeskBookings> FrontDeskBookings::of(const QList<QJsonObject>& bookings,
+                                                               const FrontDeskBookings* previous) {
+    // Where each booking of the previous preparation sits, by id.
+    QHash<QString, const DeskBooking*> known;
+    if (previous != nullptr) {
+        for (const DeskVenue& venue : previous->m_venues) {
+            for (const DeskBooking& d : venue.bookings()) {
+                known.insert(value(d.record, QStringLiteral("id")), &d);
+            }
+        }
+    }
     auto out = std::make_shared<FrontDeskBookings>();
     QHash<QString, std::vector<std::pair<QString, DeskBooking>>> read;
     for (const QJsonObject& b : bookings) {
-        if (!calendarBlock(b)) {
-            read[value(b, QStringLiteral("venueId"))].emplace_back(value(b, QStringLiteral("start")),
-                                                                   DeskBooking::of(b));
+        if (calendarBlock(b)) {
+            continue;
+        }
+        auto& venue = read[value(b, QStringLiteral("venueId"))];
+        const auto was = known.constFind(value(b, QStringLiteral("id")));
+        if (was != known.constEnd() && (*was)->record == b) {
+            // What was read of it stands; the record is the new dashboard's,
+            // so the previous one can be let go.
+            DeskBooking d = **was;
+            d.record = b;
+            venue.emplace_back(value(b, QStringLiteral("start")), std::move(d));
+            ++out->m_reused;
+        } else {
+            venue.emplace_back(value(b, QStringLiteral("start")), DeskBooking::of(b));
         }
     }
     for (auto it = read.begin(); it != read.end(); ++it) {
         auto& list = *it;
         std::stable_sort(list.begin(), list.end(),
                          [](const auto& x, const auto& y) { return x.first < y.first; });
-        std::vector<DeskBooking>& venue = out->m_venues[it.key()];
+        std::vector<DeskBooking> venue;
         venue.reserve(list.size());
         for (auto& entry : list) {
             venue.push_back(std::move(entry.second));
         }
+        out->m_venues.insert(it.key(), DeskVenue(std::move(venue)));
     }
     return out;
 }
 
-const std::vector<DeskBooking>& FrontDeskBookings::venue(const QString& venueId) const {
-    static const std::vector<DeskBooking> none;
+const DeskVenue& FrontDeskBookings::venue(const QString& venueId) const {
+    static const DeskVenue none;
     const auto it = m_venues.constFind(venueId);
     return it == m_venues.constEnd() ? none : *it;
+}
+
+DeskVenue::DeskVenue(std::vector<DeskBooking> bookings) : m_bookings(std::move(bookings)) {
+    FrontDeskLists& l = m_fixed;
+    l.desk.reserve(qsizetype(m_bookings.size()));
+    for (std::size_t i = 0; i < m_bookings.size(); ++i) {
+        const DeskBooking& b = m_bookings[i];
+        l.desk.append(b.record);
+        if (b.conflict) {
+            l.overlaps.append(b.record);
+        }
+        if (b.status == bookingStatus::pending) {
+            l.fresh.append(b.record);
+        }
+        if (b.waiting) {
+            m_waiting.push_back(i);
+        }
+        if (b.inHouse) {
+            l.inHouse.append(b.record);
+            if (b.end) {
+                m_staying.push_back(i);
+            }
+        }
+    }
+    std::stable_sort(m_staying.begin(), m_staying.end(), [this](std::size_t x, std::size_t y) {
+        return m_bookings[x].endText < m_bookings[y].endText;
+    });
+    l.latest.reserve(l.desk.size());
+    std::copy(l.desk.crbegin(), l.desk.crend(), std::back_inserter(l.latest));
+}
+
+FrontDeskLists DeskVenue::lists(const QDateTime& tashkentNow) const {
+    const DeskDay day = deskDay(tashkentNow);
+    FrontDeskLists l = m_fixed;
+    for (const std::size_t i : m_waiting) {
+        const DeskBooking& b = m_bookings[i];
+        if ((b.start && today(*b.start, day)) || b.checkInOffered) {
+            l.arrivals.append(b.record);
+        }
+    }
+    for (const std::size_t i : m_staying) {
+        const DeskBooking& b = m_bookings[i];
+        if (*b.end < day.end) {
+            l.departures.append(b.record);
+        }
+    }
+    return l;
 }
 
 FrontDeskLists frontDeskLists(const QList<QJsonObject>& bookings, const QDateTime& tashkentNow) {
@@ -88,40 +158,7 @@ FrontDeskLists frontDeskLists(const QList<QJsonObject>& bookings, const QDateTim
     std::stable_sort(desk.begin(), desk.end(), [](const DeskBooking& x, const DeskBooking& y) {
         return value(x.record, QStringLiteral("start")) < value(y.record, QStringLiteral("start"));
     });
-    return frontDeskListsOf(desk, tashkentNow);
-}
-
-FrontDeskLists frontDeskListsOf(const std::vector<DeskBooking>& desk, const QDateTime& tashkentNow) {
-    const DeskDay day = deskDay(tashkentNow);
-    FrontDeskLists l;
-    l.desk.reserve(qsizetype(desk.size()));
-    std::vector<const DeskBooking*> departures;
-    for (const DeskBooking& b : desk) {
-        l.desk.append(b.record);
-        if (b.conflict) {
-            l.overlaps.append(b.record);
-        }
-        if (b.status == bookingStatus::pending) {
-            l.fresh.append(b.record);
-        }
-        if (b.waiting && ((b.start && today(*b.start, day)) || b.checkInOffered)) {
-            l.arrivals.append(b.record);
-        }
-        if (b.inHouse) {
-            l.inHouse.append(b.record);
-            if (b.end && *b.end < day.end) {
-                departures.push_back(&b);
-            }
-        }
-    }
-    std::stable_sort(departures.begin(), departures.end(),
-                     [](const DeskBooking* x, const DeskBooking* y) { return x->endText < y->endText; });
-    for (const DeskBooking* b : departures) {
-        l.departures.append(b->record);
-    }
-    l.latest.reserve(l.desk.size());
-    std::copy(l.desk.crbegin(), l.desk.crend(), std::back_inserter(l.latest));
-    return l;
+    return DeskVenue(std::move(desk)).lists(tashkentNow);
 }
 
 namespace {
@@ -129,10 +166,11 @@ const QString kFrontDeskKey = QStringLiteral("workspace.frontDesk");
 } // namespace
 
 void registerFrontDesk(SectionRegistry& registry) {
-    registry.addPreparer(kFrontDeskKey,
-                         [](const QJsonObject& dashboard, const std::shared_ptr<const void>&) {
-                             return std::shared_ptr<const void>(FrontDeskBookings::of(dashboard));
-                         });
+    registry.addPreparer(kFrontDeskKey, [](const QJsonObject& dashboard,
+                                           const std::shared_ptr<const void>& previous) {
+        return std::shared_ptr<const void>(FrontDeskBookings::of(
+            dashboard, static_cast<const FrontDeskBookings*>(previous.get())));
+    });
 }
 
 std::shared_ptr<const FrontDeskBookings> preparedFrontDesk(const OwnerMobile& root) {

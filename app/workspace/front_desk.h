@@ -60,22 +60,48 @@ struct DeskBooking {
     static DeskBooking of(const QJsonObject& booking);
 };
 
-// Every venue's desk bookings, by start ("start" as sent, equal ones in the
-// dashboard's order), prepared with each dashboard off the UI thread
-// (registerFrontDesk).
-class FrontDeskBookings {
+// One venue's desk bookings, by start ("start" as sent, equal ones in the
+// dashboard's order), with the lists that do not depend on the day made once:
+// the day's lists then only pick the arrivals and departures out.
+class DeskVenue {
 public:
-    static std::shared_ptr<const FrontDeskBookings> of(const QJsonObject& dashboard);
-    static std::shared_ptr<const FrontDeskBookings> of(const QList<QJsonObject>& bookings);
-    // Empty for a venue without bookings.
-    const std::vector<DeskBooking>& venue(const QString& venueId) const;
+    explicit DeskVenue(std::vector<DeskBooking> bookings = {});
+    const std::vector<DeskBooking>& bookings() const { return m_bookings; }
+    std::size_t size() const { return m_bookings.size(); }
+    bool empty() const { return m_bookings.empty(); }
+    // The lists of the day of `tashkentNow`; the same as frontDeskListsOf over bookings().
+    FrontDeskLists lists(const QDateTime& tashkentNow) const;
 
 private:
-    QHash<QString, std::vector<DeskBooking>> m_venues;
+    std::vector<DeskBooking> m_bookings;
+    FrontDeskLists m_fixed;             // every list but arrivals and departures
+    std::vector<std::size_t> m_waiting; // may arrive (waiting), by start
+    std::vector<std::size_t> m_staying; // in house with an end, by "end" as sent
 };
 
-// The lists of the day over desk bookings already read (and sorted).
-FrontDeskLists frontDeskListsOf(const std::vector<DeskBooking>& desk, const QDateTime& tashkentNow);
+// Every venue's desk bookings, prepared with each dashboard off the UI
+// thread (registerFrontDesk).
+class FrontDeskBookings {
+public:
+    static std::shared_ptr<const FrontDeskBookings> of(const QJsonObject& dashboard,
+                                                       const FrontDeskBookings* previous = nullptr);
+    static std::shared_ptr<const FrontDeskBookings> of(const QList<QJsonObject>& bookings,
+                                                       const FrontDeskBookings* previous = nullptr);
+    // Empty for a venue without bookings.
+    const DeskVenue& venue(const QString& venueId) const;
+    // How many bookings were taken over, read, from the previous preparation
+    // (the same id and the same record).
+    qsizetype reused() const { return m_reused; }
+
+private:
+    QHash<QString, DeskVenue> m_venues;
+    qsizetype m_reused = 0;
+};
+
+// The lists of the day over a venue's prepared desk bookings.
+inline FrontDeskLists frontDeskListsOf(const DeskVenue& venue, const QDateTime& tashkentNow) {
+    return venue.lists(tashkentNow);
+}
 
 class OwnerMobile;
 class SectionRegistry;

@@ -193,12 +193,63 @@ private Q_SLOTS:
         QCOMPARE(ids(read.overlaps), (QStringList{"b3"}));
         QCOMPARE(ids(read.arrivals), (QStringList{"b2", "b4"}));
         QCOMPARE(ids(read.departures), (QStringList{"b1"}));
-        for (const auto& [a, b] : {std::pair{read.desk, spot.desk}, {read.fresh, spot.fresh},
-                                   {read.arrivals, spot.arrivals}, {read.inHouse, spot.inHouse},
-                                   {read.departures, spot.departures}, {read.latest, spot.latest},
+        for (const auto& [a, b] : {std::pair{read.desk, spot.desk},
+                                   {read.fresh, spot.fresh},
+                                   {read.arrivals, spot.arrivals},
+                                   {read.inHouse, spot.inHouse},
+                                   {read.departures, spot.departures},
+                                   {read.latest, spot.latest},
                                    {read.overlaps, spot.overlaps}}) {
             QCOMPARE(ids(a), ids(b));
         }
+    }
+
+    // A new dashboard takes over what was read of every booking whose record
+    // is the same (by id); a changed booking is read again, a new one read, a
+    // gone one dropped, and the lists follow the new records.
+    void unchangedBookingsAreTakenOver() {
+        const QJsonObject in{{"checkedInAt", wire(tk(2026, 3, 14, 14))}};
+        const QJsonObject b1 = booking("b1", tk(2026, 3, 14), tk(2026, 3, 15, 12), "confirmed", in);
+        const QJsonObject b2 = booking("b2", tk(2026, 3, 15, 10), tk(2026, 3, 15, 11), "pending");
+        const QJsonObject b3 = booking("b3", tk(2026, 3, 15, 12), tk(2026, 3, 15, 13));
+        const QJsonObject b4 = booking("b4", tk(2026, 3, 16, 12), tk(2026, 3, 16, 13));
+        const auto first = FrontDeskBookings::of(QList<QJsonObject>{b1, b2, b3, b4});
+        QCOMPARE(first->reused(), 0);
+        QJsonObject confirmed = b2;
+        confirmed.insert("status", "confirmed");
+        const QJsonObject b5 = booking("b5", tk(2026, 3, 15, 9), tk(2026, 3, 15, 10), "pending");
+        const auto second =
+            FrontDeskBookings::of(QList<QJsonObject>{b1, confirmed, b3, b5}, first.get());
+        QCOMPARE(second->reused(), 2); // b1, b3
+        const FrontDeskLists l = frontDeskListsOf(second->venue("v1"), kNow);
+        QCOMPARE(ids(l.desk), (QStringList{"b1", "b5", "b2", "b3"}));
+        QCOMPARE(ids(l.fresh), (QStringList{"b5"}));
+        QCOMPARE(ids(l.arrivals), (QStringList{"b2", "b3"}));
+        QCOMPARE(ids(l.inHouse), (QStringList{"b1"}));
+        QCOMPARE(ids(l.departures), (QStringList{"b1"}));
+        QCOMPARE(l.desk.at(2).value("status").toString(), QStringLiteral("confirmed"));
+        // The same as reading the new bookings afresh.
+        const FrontDeskLists spot = frontDeskLists({b1, confirmed, b3, b5}, kNow);
+        for (const auto& [a, b] : {std::pair{l.desk, spot.desk},
+                                   {l.fresh, spot.fresh},
+                                   {l.arrivals, spot.arrivals},
+                                   {l.inHouse, spot.inHouse},
+                                   {l.departures, spot.departures},
+                                   {l.latest, spot.latest},
+                                   {l.overlaps, spot.overlaps}}) {
+            QCOMPARE(ids(a), ids(b));
+        }
+        // Through the root: a second dashboard is prepared with the first's work.
+        Platform platform;
+        OwnerMobile root(platform);
+        SectionRegistry registry;
+        registerFrontDesk(registry);
+        for (const auto& [key, prepare] : registry.preparers()) {
+            root.addDashboardPreparer(key, prepare);
+        }
+        root.applyDashboard(QJsonObject{{"bookings", QJsonArray{b1, b2, b3, b4}}});
+        root.applyDashboard(QJsonObject{{"bookings", QJsonArray{b1, confirmed, b3, b5}}});
+        QCOMPARE(preparedFrontDesk(root)->reused(), 2);
     }
 
     void blocks() {
