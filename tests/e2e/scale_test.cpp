@@ -52,21 +52,29 @@ private Q_SLOTS:
         auto* page = m_app->page<BookingListPage>();
         QVERIFY(page != nullptr);
 
-        // A pending request of the teahouse; elsewhere it gets confirmed.
-        QString target;
+        // Pending requests of the teahouse; elsewhere the first gets
+        // confirmed. The others are confirmed one by one when a refresh
+        // happened to land between two rounds of typing, to bring another.
+        QStringList pending;
         for (const QJsonObject& b : m_app->root().bookings()) {
             if (value(b, QStringLiteral("status")) == QLatin1String("pending")) {
-                target = value(b, QStringLiteral("id"));
-                break;
+                pending.append(value(b, QStringLiteral("id")));
+                if (pending.size() == 20) {
+                    break;
+                }
             }
         }
-        QVERIFY(!target.isEmpty());
+        QVERIFY(pending.size() >= 2);
+        const QString target = pending.takeFirst();
         const QString token =
             m_app->demo().signIn(QStringLiteral("demo"), QStringLiteral("demo12345"));
-        const auto confirmed = m_app->demo().call(
-            "PATCH", QStringLiteral("bookings/") + target + QStringLiteral("/status"),
-            {{QStringLiteral("status"), QStringLiteral("confirmed")}}, token);
-        QCOMPARE(confirmed.status, 200);
+        const auto confirm = [&](const QString& id) {
+            return m_app->demo()
+                .call("PATCH", QStringLiteral("bookings/") + id + QStringLiteral("/status"),
+                      {{QStringLiteral("status"), QStringLiteral("confirmed")}}, token)
+                .status;
+        };
+        QCOMPARE(confirm(target), 200);
 
         QLineEdit* search = driver::lineEdit(page, QStringLiteral("bookingSearch"));
         QVERIFY(search != nullptr);
@@ -79,6 +87,14 @@ private Q_SLOTS:
         bool landedWhileTyping = false;
         while (!landedWhileTyping) {
             QVERIFY2(!deadline.hasExpired(), "the live refresh did not land while typing");
+            if (applied.count() > 0) {
+                // The last refresh landed between words: change something
+                // else and make the next poll due again.
+                QVERIFY2(!pending.isEmpty(), "no more bookings to change");
+                QCOMPARE(confirm(pending.takeFirst()), 200);
+                applied.clear();
+                *ahead += 25;
+            }
             QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(search, Qt::Key_Backspace);
             QCOMPARE(search->text(), QString());
