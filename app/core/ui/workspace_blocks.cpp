@@ -134,7 +134,8 @@ QWidget* KeyedSlot::place(const QString& key,
     }
     QWidget* next = build(this);
     if (m_child != nullptr) {
-        layout()->replaceWidget(m_child, next);
+        // The layout hands back the old widget's item, which is ours to free.
+        delete layout()->replaceWidget(m_child, next);
         m_child->hide();
         m_child->deleteLater();
     } else {
