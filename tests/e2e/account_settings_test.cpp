@@ -167,7 +167,10 @@ private Q_SLOTS:
         confirmWithPassword(QStringLiteral("Ikki bosqichli himoyani yoqish"),
                             QStringLiteral("demo12345"));
         QCOMPARE(m_root->message(), QString());
-        QVERIFY(m_root->dashboard()->value(QStringLiteral("twoFactor")).toBool());
+        // The dialog closes before the dashboard after the save is read and
+        // applied (on a worker); the page follows that dashboard a turn later.
+        QTRY_VERIFY_WITH_TIMEOUT(m_root->dashboard()->value(QStringLiteral("twoFactor")).toBool(),
+                                 20000);
         // The page follows the new dashboard on its next refresh.
         QTRY_COMPARE_WITH_TIMEOUT(twoStepRow(page.get()), QStringLiteral("Yoqilgan"), 10000);
         QVERIFY(
@@ -183,7 +186,8 @@ private Q_SLOTS:
         QVERIFY(driver::click(page.get(), QStringLiteral("Ikki bosqichli himoyani o‘chirish")));
         confirmWithPassword(QStringLiteral("Ikki bosqichli himoyani o‘chirish"),
                             QStringLiteral("demo12345"));
-        QVERIFY(!m_root->dashboard()->value(QStringLiteral("twoFactor")).toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_root->dashboard()->value(QStringLiteral("twoFactor")).toBool(),
+                                 20000);
         QTRY_COMPARE_WITH_TIMEOUT(twoStepRow(page.get()), QStringLiteral("O‘chirilgan"), 10000);
     }
 
@@ -207,7 +211,8 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(driver::shownForm() == nullptr, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_root->busy(), 20000);
         QCOMPARE(m_root->message(), QString());
-        QCOMPARE(rowValue(page.get(), QStringLiteral("Login")), QStringLiteral("aziz-karimov"));
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue(page.get(), QStringLiteral("Login")),
+                                  QStringLiteral("aziz-karimov"), 20000);
         QVERIFY(m_demo->signIn(QStringLiteral("demo"), QStringLiteral("demo12345")).isEmpty());
         QVERIFY(!m_demo->signIn(QStringLiteral("aziz-karimov"), QStringLiteral("yangi-parol-2026"))
                      .isEmpty());
@@ -234,8 +239,8 @@ private Q_SLOTS:
         QVERIFY(driver::click(confirm, QStringLiteral("Tasdiqlash")));
         QTRY_VERIFY_WITH_TIMEOUT(driver::shownForm() == nullptr, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_root->busy(), 20000);
-        QCOMPARE(rowValue(page.get(), QStringLiteral("Mobil raqam")),
-                 QStringLiteral("+998909998877"));
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue(page.get(), QStringLiteral("Mobil raqam")),
+                                  QStringLiteral("+998909998877"), 20000);
     }
 
     void phoneChangeByTelegram() {
@@ -270,8 +275,8 @@ private Q_SLOTS:
         QVERIFY(driver::click(confirm, QStringLiteral("Tasdiqlash")));
         QTRY_VERIFY_WITH_TIMEOUT(driver::shownForm() == nullptr, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_root->busy(), 20000);
-        QCOMPARE(rowValue(page.get(), QStringLiteral("Mobil raqam")),
-                 QStringLiteral("+998912223344"));
+        QTRY_COMPARE_WITH_TIMEOUT(rowValue(page.get(), QStringLiteral("Mobil raqam")),
+                                  QStringLiteral("+998912223344"), 20000);
     }
 
     void signOutEndsTheServiceSession() {
