@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -172,9 +173,13 @@ class FrontDeskEndToEndTest : public QObject {
     // Saves the dialog; it closes, and the reload after it leaves no message.
     void save(OwnerForm* dialog) {
         QVERIFY(dialog != nullptr);
+        QSignalSpy applied(m_root, &OwnerMobile::dashboardApplied);
         QVERIFY(driver::click(dialog, QStringLiteral("Saqlash")));
         QTRY_VERIFY_WITH_TIMEOUT(openForms().isEmpty(), 10000);
-        // The reload, and the screen update it brings.
+        // The reload starts once the dialog has closed; every save here
+        // changes the dashboard, so the new one is applied before the screens
+        // are read.
+        QTRY_VERIFY_WITH_TIMEOUT(applied.count() > 0, 20000);
         m_app->settle();
         QCOMPARE(m_root->message(), QString());
     }

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -83,9 +84,12 @@ class RoomOperationsEndToEndTest : public QObject {
         QVERIFY(dialog != nullptr);
         const QString title = dialog->windowTitle();
         QPointer<OwnerForm> alive(dialog);
+        QSignalSpy applied(m_root, &OwnerMobile::dashboardApplied);
         QVERIFY(driver::click(dialog, "Saqlash"));
         QTRY_VERIFY2_WITH_TIMEOUT(!alive || !alive->isVisible(),
                                   qPrintable(alive ? alive->error() : QString()), 20000);
+        // The dashboard is read again once the dialog has closed.
+        QTRY_VERIFY_WITH_TIMEOUT(applied.count() > 0, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!m_root->busy(), 20000);
         QCOMPARE(m_root->message(), QString());
     }
