@@ -20,6 +20,7 @@
 #include "app_harness.h"
 #include "raw_http_server.h"
 #include "task_wait.h"
+#include "top_level.h"
 #include "widget_driver.h"
 
 #include <QAbstractButton>
@@ -96,22 +97,6 @@ QString photoOf(const QColor& colour) {
     return QString::fromLatin1(bytes.toBase64());
 }
 
-// The shown location picker, waited for; null when none came.
-OwnerLocationPicker* waitForPicker() {
-    OwnerLocationPicker* found = nullptr;
-    (void)QTest::qWaitFor(
-        [&found] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* p = qobject_cast<OwnerLocationPicker*>(w); p && p->isVisible()) {
-                    found = p;
-                }
-            }
-            return found != nullptr;
-        },
-        10000);
-    return found;
-}
-
 // The control named `name` on the shown photo tile at `position` of the media
 // editor (tiles are built anew when the photos change; the old ones go later).
 QAbstractButton* tileButton(const QWidget* media, int position, const QString& name) {
@@ -148,6 +133,15 @@ class DraftsSurviveTest : public QObject {
     QJsonObject m_seeded;
     QString m_venueId;
     int m_surfaces = 0;
+
+    // A live refresh with changed data lands, and the screens follow it.
+    void landChangedDashboard(OwnerMobile& root) const {
+        root.applyDashboard(changedDashboard());
+        root.notifyChanged();
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
 
     // The seeded dashboard as a later poll brings it: the venue, its first
     // room and its first booking changed elsewhere, the revision moved on.
@@ -214,11 +208,7 @@ class DraftsSurviveTest : public QObject {
 
         // A live refresh with changed data lands.
         OwnerMobile& root = m_app->root();
-        root.applyDashboard(changedDashboard());
-        root.notifyChanged();
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-        }
+        landChangedDashboard(root);
         expectKept(s, text, 2, "after a live refresh");
         if (QTest::currentTestFailed()) {
             return;
@@ -344,7 +334,7 @@ private Q_SLOTS:
         QVERIFY(form != nullptr);
         QVERIFY(driver::type(form, QStringLiteral("price"), QStringLiteral("500000")));
         QVERIFY(driver::click(form, QStringLiteral("Xaritadan belgilash")));
-        OwnerLocationPicker* picker = waitForPicker();
+        OwnerLocationPicker* picker = driver::waitForTopLevel<OwnerLocationPicker>();
         QVERIFY(picker != nullptr);
         SlippyMap* map = picker->map();
         QTest::mouseClick(map, Qt::LeftButton, {}, map->rect().center());
@@ -418,11 +408,7 @@ private Q_SLOTS:
             return;
         }
 
-        root.applyDashboard(changedDashboard());
-        root.notifyChanged();
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-        }
+        landChangedDashboard(root);
         kept("after a live refresh");
         if (QTest::currentTestFailed()) {
             return;
@@ -547,11 +533,7 @@ private Q_SLOTS:
         if (QTest::currentTestFailed()) {
             return;
         }
-        root.applyDashboard(changedDashboard());
-        root.notifyChanged();
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-        }
+        landChangedDashboard(root);
         kept("after a live refresh");
         if (QTest::currentTestFailed()) {
             return;

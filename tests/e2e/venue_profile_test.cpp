@@ -13,6 +13,7 @@
 
 #include "app_harness.h"
 #include "task_wait.h"
+#include "top_level.h"
 #include "widget_driver.h"
 
 #include <QApplication>
@@ -27,22 +28,6 @@
 #include <memory>
 
 namespace {
-
-// The shown location picker, waited for; null when none came.
-OwnerLocationPicker* waitForPicker() {
-    OwnerLocationPicker* found = nullptr;
-    (void)QTest::qWaitFor(
-        [&found] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                if (auto* p = qobject_cast<OwnerLocationPicker*>(w); p && p->isVisible()) {
-                    found = p;
-                }
-            }
-            return found != nullptr;
-        },
-        10000);
-    return found;
-}
 
 QJsonObject venueById(OwnerMobile& root, const QString& id) {
     for (const QJsonObject& v : root.allOwnedVenues()) {
@@ -250,7 +235,7 @@ private Q_SLOTS:
         QCOMPARE(int(m_app->root().allOwnedVenues().size()), venuesBefore);
 
         QVERIFY(driver::click(form, QStringLiteral("Xaritadan belgilash")));
-        OwnerLocationPicker* picker = waitForPicker();
+        OwnerLocationPicker* picker = driver::waitForTopLevel<OwnerLocationPicker>();
         QVERIFY(picker != nullptr);
         QVERIFY(!driver::visibleButton(picker, QStringLiteral("Nuqtani tanlash"))->isEnabled());
         SlippyMap* map = picker->map();
@@ -319,7 +304,7 @@ private Q_SLOTS:
         auto* details = qobject_cast<ManagementVenueDetails*>(tabs->page(VenueTab::Details));
         QTRY_VERIFY(enabledButton(details, QStringLiteral("Xaritadan belgilash")));
         QVERIFY(driver::click(details, QStringLiteral("Xaritadan belgilash")));
-        OwnerLocationPicker* picker = waitForPicker();
+        OwnerLocationPicker* picker = driver::waitForTopLevel<OwnerLocationPicker>();
         QVERIFY(picker != nullptr);
         QCOMPARE(picker->map()->zoom(), 16);
         SlippyMap* map = picker->map();
