@@ -19,6 +19,13 @@
 // service is stopped once the dashboard is taken: pages that fetch records of
 // their own meet a refused connection, which keeps the run short and
 // exercises their failure paths too.
+//
+// Built with the sanitizers, every page runs about ten times slower, and the
+// whole run would take the best part of an hour. There each field still gets
+// every wrong value, but each wrong value of a field goes to one of the venue
+// types that have the field, in turn, instead of to all of them: every
+// field, every wrong value and every venue type are still met, in a sixth of
+// the time.
 #include "core/records.h"
 #include "shell/section_registry.h"
 #include "shell/ui/workspace_page.h"
@@ -39,6 +46,18 @@
 #include <set>
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
 
 // One step of a path: a key of a record, or "every element" of a list.
 using Path = QStringList; // "[]" stands for every element
@@ -120,11 +139,21 @@ class DashboardMutationTest : public QObject {
     std::map<QString, QString> m_venueByType;
     // The fields each venue type's pages can read.
     std::map<QString, std::set<Path>> m_pathsByType;
-    // For each field, the venue type whose pages are built afresh over it.
+    // For each field, the venue type whose pages are built afresh over it,
+    // and the wrong value they are built over.
     std::map<Path, QString> m_freshBuildType;
+    std::map<Path, qsizetype> m_freshBuildValue;
+    // For each field and wrong value, the venue types whose open pages meet
+    // it: all that have the field, or one in turn under the sanitizers.
+    std::map<Path, std::vector<std::set<QString>>> m_valueTypes;
     int m_mutations = 0;
     int m_refreshed = 0;
     int m_built = 0;
+    // The fields and wrong values met, the fields the pages were built afresh
+    // over, and those whose wrong value took the venue away, pages and all.
+    std::set<std::pair<Path, qsizetype>> m_met;
+    std::set<Path> m_builtFresh;
+    std::set<Path> m_venueGone;
 
 public:
     DashboardMutationTest() {
@@ -175,8 +204,25 @@ private Q_SLOTS:
                 typesOf[path].append(type);
             }
         }
+        const qsizetype valueCount = wrongValues().size();
         for (const auto& [path, types] : typesOf) {
-            m_freshBuildType[path] = types.at(ordinal++ % types.size());
+            const qsizetype first = ordinal % types.size();
+            const qsizetype freshValue = ordinal % valueCount;
+            ++ordinal;
+            m_freshBuildType[path] = types.at(first);
+            m_freshBuildValue[path] = freshValue;
+            std::vector<std::set<QString>>& byValue = m_valueTypes[path];
+            byValue.resize(size_t(valueCount));
+            for (qsizetype v = 0; v < valueCount; ++v) {
+                if (kSanitized) {
+                    // The type that builds the pages afresh meets the value
+                    // they are built over.
+                    const qsizetype n = types.size();
+                    byValue[size_t(v)].insert(types.at(((first + v - freshValue) % n + n) % n));
+                } else {
+                    byValue[size_t(v)].insert(types.begin(), types.end());
+                }
+            }
         }
         QVERIFY(m_freshBuildType.size() > 50);
         QVERIFY(m_app->openVenue(m_venueByType.begin()->second));
@@ -190,9 +236,11 @@ private Q_SLOTS:
     }
 
     void cleanupTestCase() {
-        qInfo("dashboard mutations run: %d over %d fields and 6 venue types; open pages "
+        qInfo("dashboard mutations run: %d over %d fields and 6 venue types%s; open pages "
               "refreshed: %d; section pages built afresh: %d",
-              m_mutations, int(m_freshBuildType.size()), m_refreshed, m_built);
+              m_mutations, int(m_freshBuildType.size()),
+              kSanitized ? " (each wrong value of a field on one venue type in turn)" : "",
+              m_refreshed, m_built);
         if (m_app) {
             m_app->stopProgram();
         }
@@ -238,17 +286,24 @@ private Q_SLOTS:
         QVERIFY(open.size() >= 8);
 
         int mutations = 0;
-        int turn = 0;
         QElapsedTimer clock;
         clock.start();
         for (const Path& path : paths) {
             const bool freshBuild = m_freshBuildType.at(path) == type;
-            ++turn;
+            const std::vector<std::set<QString>>& valueTypes = m_valueTypes.at(path);
             for (qsizetype v = 0; v < values.size(); ++v) {
+                if (!valueTypes.at(size_t(v)).contains(type)) {
+                    continue;
+                }
+                m_met.insert({path, v});
                 root.applyDashboard(replaced(m_seeded, path, 0, values.at(v)).toObject());
                 ++mutations;
                 if (root.managementVenue() != venueId && !listed(root, venueId)) {
-                    // The venue picker takes over: no section is shown.
+                    // The venue picker takes over: no section is shown, and
+                    // no section page can be built.
+                    if (freshBuild && v == m_freshBuildValue.at(path)) {
+                        m_venueGone.insert(path);
+                    }
                     QCoreApplication::processEvents();
                     continue;
                 }
@@ -267,7 +322,8 @@ private Q_SLOTS:
                     ++m_refreshed;
                 }
                 QCoreApplication::processEvents();
-                if (freshBuild && v == turn % values.size()) {
+                if (freshBuild && v == m_freshBuildValue.at(path)) {
+                    m_builtFresh.insert(path);
                     m_built +=
                         forEachSectionPage(root, m_app->workspace(), *workspacePage, host, {});
                 }
@@ -279,13 +335,25 @@ private Q_SLOTS:
         // Requests the pages started end against the closed port; let them.
         QTest::qWait(20);
         m_mutations += mutations;
-        QCOMPARE(mutations, int(paths.size() * values.size()));
-        qInfo("%s: %d mutations (%d fields x %d wrong values) in %lld ms", qPrintable(type),
-              mutations, int(paths.size()), int(values.size()), clock.elapsed());
+        QVERIFY(kSanitized || mutations == int(paths.size() * values.size()));
+        qInfo("%s: %d mutations over %d fields in %lld ms", qPrintable(type), mutations,
+              int(paths.size()), clock.elapsed());
         // The program is still whole: the seeded dashboard shows every venue again.
         root.applyDashboard(m_seeded);
         QCOMPARE(root.allOwnedVenues().size(),
                  m_seeded.value(QStringLiteral("venues")).toArray().size());
+    }
+
+    // However the mutations were shared out, every field met every wrong
+    // value and had every page built afresh over it, unless that value took
+    // the venue itself away.
+    void everyFieldMetEveryWrongValue() {
+        QCOMPARE(qsizetype(m_met.size()), qsizetype(m_freshBuildType.size()) * wrongValues().size());
+        for (const Path& path : m_venueGone) {
+            qInfo("no page to build once %s is wrong", qPrintable(path.join(u'.')));
+        }
+        QCOMPARE(m_builtFresh.size() + m_venueGone.size(), m_freshBuildType.size());
+        QVERIFY(m_venueGone.size() < 10);
     }
 };
 
