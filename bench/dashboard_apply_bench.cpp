@@ -32,7 +32,9 @@
 #include <QNetworkRequest>
 #include <QProcess>
 #include <QThreadPool>
+#include <QThread>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroTask>
 
@@ -40,15 +42,20 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -253,6 +260,113 @@ void BM_SimdjsonFloor(benchmark::State& state) {
     state.SetLabel(simdjson::get_active_implementation()->name());
 }
 
+// With SADORIK_BENCH_TRACE set, every event the UI thread dispatches is
+// noted (what it was for, the thread's processor time, its page faults and
+// the times the scheduler took the processor from it), and every stretch
+// between two turns of the loop in which the thread ran longer than
+// SADORIK_BENCH_TRACE milliseconds is written to stderr with the events
+// that ran in it: what the UI thread does in its longest stretches.
+struct ThreadMark {
+    qint64 wall = 0;
+    qint64 cpu = 0;
+    long minorFaults = 0;
+    long majorFaults = 0;
+    long preempted = 0;
+};
+ThreadMark threadMark() {
+    timespec cpu{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    timespec wall{};
+    ::clock_gettime(CLOCK_MONOTONIC, &wall);
+    return {qint64(wall.tv_sec) * 1000000000 + wall.tv_nsec,
+            qint64(cpu.tv_sec) * 1000000000 + cpu.tv_nsec, usage.ru_minflt, usage.ru_majflt,
+            usage.ru_nivcsw};
+}
+
+struct TracedEvent {
+    ThreadMark before;
+    ThreadMark after;
+    int type = 0;
+    QByteArray receiver;
+};
+
+class TracingApplication : public QCoreApplication {
+public:
+    TracingApplication(int& argc, char** argv) : QCoreApplication(argc, argv) {
+        const QByteArray limit = qgetenv("SADORIK_BENCH_TRACE");
+        m_limitMs = limit.isEmpty() ? -1 : limit.toDouble();
+    }
+    bool tracing() const { return m_limitMs >= 0; }
+    double limitMs() const { return m_limitMs; }
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!tracing() || QThread::currentThread() != thread() || m_depth > 0) {
+            return QCoreApplication::notify(receiver, event);
+        }
+        ++m_depth;
+        TracedEvent traced;
+        traced.type = int(event->type());
+        traced.receiver = receiver->metaObject()->className();
+        traced.before = threadMark();
+        const bool done = QCoreApplication::notify(receiver, event);
+        traced.after = threadMark();
+        --m_depth;
+        if (traced.after.cpu - traced.before.cpu > 200000) {
+            m_events.push_back(std::move(traced));
+        }
+        return done;
+    }
+    // Writes what ran between `from` and `to` when the thread ran longer
+    // than the limit, and forgets the events noted so far.
+    void report(const ThreadMark& from, const ThreadMark& to) {
+        const double ranMs = double(to.cpu - from.cpu) / 1e6;
+        if (tracing() && ranMs > m_limitMs) {
+            std::fprintf(stderr,
+                         "stretch %.6f-%.6f s: %.2f ms on the clock, ran %.2f ms, minor faults "
+                         "%ld, major faults %ld, preempted %ld times\n",
+                         double(from.wall) / 1e9, double(to.wall) / 1e9,
+                         double(to.wall - from.wall) / 1e6, ranMs,
+                         to.minorFaults - from.minorFaults, to.majorFaults - from.majorFaults,
+                         to.preempted - from.preempted);
+            qint64 inEvents = 0;
+            for (const TracedEvent& e : m_events) {
+                if (e.before.wall < from.wall || e.after.wall > to.wall) {
+                    continue;
+                }
+                inEvents += e.after.cpu - e.before.cpu;
+                std::fprintf(stderr,
+                             "  event %d to %s: %.2f ms on the clock, ran %.2f ms, minor faults "
+                             "%ld, preempted %ld\n",
+                             e.type, e.receiver.constData(),
+                             double(e.after.wall - e.before.wall) / 1e6,
+                             double(e.after.cpu - e.before.cpu) / 1e6,
+                             e.after.minorFaults - e.before.minorFaults,
+                             e.after.preempted - e.before.preempted);
+            }
+            std::fprintf(stderr, "  outside events: ran %.2f ms\n",
+                         double(to.cpu - from.cpu - inEvents) / 1e6);
+        }
+        m_events.clear();
+    }
+
+private:
+    double m_limitMs = -1;
+    int m_depth = 0;
+    std::vector<TracedEvent> m_events;
+};
+
+TracingApplication* tracer() {
+    return static_cast<TracingApplication*>(QCoreApplication::instance());
+}
+
+// Notes on stderr when a step of the measured work begins, with tracing on.
+void step(const char* what) {
+    if (tracer()->tracing()) {
+        std::fprintf(stderr, "at %.6f s: %s\n", double(threadMark().wall) / 1e9, what);
+    }
+}
+
 // The calling thread's time on a processor and waiting for one, in ns
 // (Linux: /proc/thread-self/schedstat); zeros when it cannot be read.
 struct ThreadTimes {
@@ -290,9 +404,13 @@ template <typename Work> Gaps longestGaps(Work work) {
     qint64 last = clock.nsecsElapsed();
     ThreadTimes lastTimes = threadTimes(fd);
     Gaps gaps;
+    ThreadMark lastMark = threadMark();
     const auto note = [&] {
         const qint64 t = clock.nsecsElapsed();
         const ThreadTimes times = threadTimes(fd);
+        const ThreadMark mark = threadMark();
+        tracer()->report(lastMark, mark);
+        lastMark = mark;
         const double gap = double(t - last) / 1e6;
         if (gap > gaps.longestMs) {
             gaps.longestMs = gap;
@@ -313,6 +431,8 @@ template <typename Work> Gaps longestGaps(Work work) {
     settle.exec();
     last = clock.nsecsElapsed();
     lastTimes = threadTimes(fd);
+    lastMark = threadMark();
+    tracer()->report(lastMark, lastMark);
     gaps = {};
     work();
     note();
@@ -345,8 +465,10 @@ void BM_UiThreadLongestGap(benchmark::State& state) {
         // The work is split at the event loop's turns as the program splits it.
         const Gaps gaps = longestGaps([&] {
             if (offThread) {
+                step("read");
                 auto task = fresh.root.readDashboardAnswer(200, bytes);
                 OwnerMobile::DashboardAnswer answer = QCoro::waitFor(std::move(task));
+                step("install");
                 // The answer is installed in the turn it arrives in; the
                 // screens follow in later turns (the window refreshes its
                 // current page once per turn after a change), one page each.
@@ -374,6 +496,7 @@ void BM_UiThreadLongestGap(benchmark::State& state) {
                     });
                 }
                 following.exec();
+                step("pages done");
             } else {
                 // Before: decoded and prepared on the UI thread, in one turn.
                 QJsonParseError error;
@@ -403,6 +526,65 @@ void BM_UiThreadLongestGap(benchmark::State& state) {
     if (schedstat >= 0) {
         ::close(schedstat);
     }
+}
+
+// The control: the same measure while the UI thread has nothing to do for
+// two seconds, alone (arg 0), beside a worker that only computes (arg 1,
+// no memory taken or given back) or one that takes large blocks of memory,
+// touches them and gives them back (arg 2). What it reports is what the machine adds
+// (other programs, and on a virtual machine the host taking the processor
+// away while the thread is counted as running), not what the program does.
+void BM_UiThreadIdleGap(benchmark::State& state) {
+    const bool busyWorker = state.range(0) != 0;
+    Gaps worst;
+    for (auto _ : state) {
+        std::atomic<bool> stop{false};
+        QFuture<double> spin;
+        const Gaps gaps = longestGaps([&] {
+            if (busyWorker) {
+                spin = QtConcurrent::run([&stop, mode = state.range(0)] {
+                    double x = 1;
+                    while (!stop.load(std::memory_order_relaxed)) {
+                        if (mode == 2) {
+                            // Fresh pages mapped, touched and given back.
+                            const std::size_t size = std::size_t(4) << 20;
+                            void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                                                  MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                            if (mapped == MAP_FAILED) {
+                                break;
+                            }
+                            char* block = static_cast<char*>(mapped);
+                            for (std::size_t at = 0; at < size; at += 4096) {
+                                block[at] = char(at);
+                            }
+                            x += block[size / 2];
+                            ::munmap(mapped, size);
+                            continue;
+                        }
+                        for (int i = 0; i < 100000; ++i) {
+                            x = x * 1.0000001 + 1e-9;
+                        }
+                    }
+                    return x;
+                });
+            }
+            QEventLoop idle;
+            QTimer::singleShot(2000, &idle, &QEventLoop::quit);
+            idle.exec();
+            stop = true;
+        });
+        if (busyWorker) {
+            benchmark::DoNotOptimize(spin.result());
+        }
+        if (gaps.longestMs > worst.longestMs) {
+            worst.longestMs = gaps.longestMs;
+            worst.waitedInLongestMs = gaps.waitedInLongestMs;
+        }
+        worst.longestRunMs = std::max(worst.longestRunMs, gaps.longestRunMs);
+    }
+    state.counters["longest_gap_ms"] = worst.longestMs;
+    state.counters["gap_waiting_for_cpu_ms"] = worst.waitedInLongestMs;
+    state.counters["longest_busy_ms"] = worst.longestRunMs;
 }
 
 // Resident memory of this process in bytes (Linux: /proc/self/statm).
@@ -481,6 +663,7 @@ BENCHMARK(BM_DashboardApply)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_DashboardApplyUnchangedBookings)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_SimdjsonFloor)->Apply(sizes)->Iterations(5);
 BENCHMARK(BM_ResidentMemory)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UiThreadIdleGap)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_UiThreadLongestGap)
     ->ArgsProduct({{5000, 50000, 100000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
@@ -490,7 +673,7 @@ BENCHMARK(BM_UiThreadLongestGap)
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    TracingApplication app(argc, argv);
     if (argc == 3 && std::string_view(argv[1]) == "--resident") {
         return residentChild(std::atoi(argv[2]));
     }
