@@ -14,6 +14,7 @@
 #include "calendar/all_venues_calendar.h"
 #include "calendar/calendar_bookings.h"
 #include "calendar/owner_calendar.h"
+#include "core/background_work.h"
 #include "core/owner_mobile.h"
 #include "core/platform.h"
 #include "shell/section_registry.h"
@@ -31,8 +32,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
-#include <QThreadPool>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -396,6 +397,7 @@ struct Gaps {
     double longestMs = 0;
     double longestRunMs = 0;
     double waitedInLongestMs = 0;
+    double ranInLongestMs = 0;
 };
 template <typename Work> Gaps longestGaps(Work work) {
     const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
@@ -415,6 +417,7 @@ template <typename Work> Gaps longestGaps(Work work) {
         if (gap > gaps.longestMs) {
             gaps.longestMs = gap;
             gaps.waitedInLongestMs = double(times.waited - lastTimes.waited) / 1e6;
+            gaps.ranInLongestMs = double(times.ran - lastTimes.ran) / 1e6;
         }
         gaps.longestRunMs = std::max(gaps.longestRunMs, double(times.ran - lastTimes.ran) / 1e6);
         last = t;
@@ -459,6 +462,32 @@ void BM_UiThreadLongestGap(benchmark::State& state) {
     double pageTurn = 0;
     double pageTurnRan = 0; // of it, the thread on a processor
     const int schedstat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    // The new way as the window has it: one root, and pages that keep what
+    // they show from one dashboard to the next (the first round is the first
+    // dashboard, the others replace it, with every booking's preparation
+    // taken over and the one before let go).
+    Root kept;
+    kept.root.selectManagementVenue(venue);
+    const Translate same = [](const QString& text) { return text; };
+    OwnerCalendar deskCalendar;
+    deskCalendar.setWeekly(true);
+    AllVenuesCalendar allVenues(tashkentFromUtc(kept.root.now()));
+    const std::function<int(const OwnerMobile&)> pages[] = {
+        [&venue](const OwnerMobile& root) { return firstPage(root, venue); },
+        [&](const OwnerMobile& root) {
+            int touched = 0;
+            if (const auto desk = preparedFrontDesk(root)) {
+                touched += int(frontDeskListsOf(desk->venue(root.managementVenue()),
+                                                tashkentFromUtc(root.now()))
+                                   .desk.size());
+            }
+            deskCalendar.sync(root);
+            return touched + int(deskCalendar.cells(same).size());
+        },
+        [&](const OwnerMobile& root) {
+            allVenues.sync(root);
+            return int(allVenues.cells(same).size());
+        }};
     for (auto _ : state) {
         Root fresh;
         fresh.root.selectManagementVenue(venue);
@@ -466,7 +495,7 @@ void BM_UiThreadLongestGap(benchmark::State& state) {
         const Gaps gaps = longestGaps([&] {
             if (offThread) {
                 step("read");
-                auto task = fresh.root.readDashboardAnswer(200, bytes);
+                auto task = kept.root.readDashboardAnswer(200, bytes);
                 OwnerMobile::DashboardAnswer answer = QCoro::waitFor(std::move(task));
                 step("install");
                 // The answer is installed in the turn it arrives in; the
@@ -474,11 +503,8 @@ void BM_UiThreadLongestGap(benchmark::State& state) {
                 // current page once per turn after a change), one page each.
                 QElapsedTimer turn;
                 turn.start();
-                fresh.root.installDashboard(answer);
+                kept.root.installDashboard(answer);
                 installTurn = std::max(installTurn, double(turn.nsecsElapsed()) / 1e6);
-                const std::function<int(const OwnerMobile&)> pages[] = {
-                    [&venue](const OwnerMobile& root) { return firstPage(root, venue); },
-                    frontDeskRefresh, allVenuesRefresh};
                 QEventLoop following;
                 int left = int(std::size(pages));
                 for (const auto& page : pages) {
@@ -486,10 +512,10 @@ void BM_UiThreadLongestGap(benchmark::State& state) {
                         QElapsedTimer own;
                         own.start();
                         const qint64 ran = threadTimes(schedstat).ran;
-                        benchmark::DoNotOptimize(page(fresh.root));
+                        benchmark::DoNotOptimize(page(kept.root));
                         pageTurn = std::max(pageTurn, double(own.nsecsElapsed()) / 1e6);
-                        pageTurnRan = std::max(
-                            pageTurnRan, double(threadTimes(schedstat).ran - ran) / 1e6);
+                        pageTurnRan =
+                            std::max(pageTurnRan, double(threadTimes(schedstat).ran - ran) / 1e6);
                         if (--left == 0) {
                             following.quit();
                         }
@@ -509,9 +535,11 @@ void BM_UiThreadLongestGap(benchmark::State& state) {
         if (gaps.longestMs > worst.longestMs) {
             worst.longestMs = gaps.longestMs;
             worst.waitedInLongestMs = gaps.waitedInLongestMs;
+            worst.ranInLongestMs = gaps.ranInLongestMs;
         }
         worst.longestRunMs = std::max(worst.longestRunMs, gaps.longestRunMs);
     }
+    state.counters["gap_ran_ms"] = worst.ranInLongestMs;
     // On the clock (what the user sees on this machine as loaded as it is),
     // how much of that gap the thread waited for a processor, and the
     // longest the thread itself was busy between two turns.
@@ -613,7 +641,7 @@ int residentChild(int count) {
         QByteArray copy = bytes;
         applyOffThread(root.root, copy, venue);
     }
-    QThreadPool::globalInstance()->waitForDone();
+    background::pool().waitForDone();
     malloc_trim(0);
     const double once = residentBytes();
     // The same dashboard again (as the live refresh brings it after a change
@@ -623,7 +651,7 @@ int residentChild(int count) {
         QByteArray copy(bytes.constData(), bytes.size());
         applyOffThread(root.root, copy, venue);
     }
-    QThreadPool::globalInstance()->waitForDone();
+    background::pool().waitForDone();
     malloc_trim(0);
     std::printf("%.0f %.0f %.0f\n", floor, once, residentBytes());
     return 0;
@@ -663,12 +691,18 @@ BENCHMARK(BM_DashboardApply)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_DashboardApplyUnchangedBookings)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_SimdjsonFloor)->Apply(sizes)->Iterations(5);
 BENCHMARK(BM_ResidentMemory)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UiThreadIdleGap)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_UiThreadIdleGap)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(BM_UiThreadLongestGap)
     ->ArgsProduct({{5000, 50000, 100000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(4);
 
 } // namespace
 
