@@ -506,21 +506,25 @@ void BM_UiThreadLongestGap(benchmark::State& state) {
                 kept.root.installDashboard(answer);
                 installTurn = std::max(installTurn, double(turn.nsecsElapsed()) / 1e6);
                 QEventLoop following;
-                int left = int(std::size(pages));
-                for (const auto& page : pages) {
-                    QTimer::singleShot(0, &following, [&, page] {
-                        QElapsedTimer own;
-                        own.start();
-                        const qint64 ran = threadTimes(schedstat).ran;
-                        benchmark::DoNotOptimize(page(kept.root));
-                        pageTurn = std::max(pageTurn, double(own.nsecsElapsed()) / 1e6);
-                        pageTurnRan =
-                            std::max(pageTurnRan, double(threadTimes(schedstat).ran - ran) / 1e6);
-                        if (--left == 0) {
-                            following.quit();
-                        }
-                    });
-                }
+                // One page per turn, the next after the loop has turned
+                // (the beat comes between), as the window refreshes its
+                // current page alone.
+                std::size_t next = 0;
+                std::function<void()> turnOf = [&] {
+                    QElapsedTimer own;
+                    own.start();
+                    const qint64 ran = threadTimes(schedstat).ran;
+                    benchmark::DoNotOptimize(pages[next](kept.root));
+                    pageTurn = std::max(pageTurn, double(own.nsecsElapsed()) / 1e6);
+                    pageTurnRan =
+                        std::max(pageTurnRan, double(threadTimes(schedstat).ran - ran) / 1e6);
+                    if (++next == std::size(pages)) {
+                        following.quit();
+                    } else {
+                        QTimer::singleShot(1, Qt::PreciseTimer, &following, turnOf);
+                    }
+                };
+                QTimer::singleShot(0, &following, turnOf);
                 following.exec();
                 step("pages done");
             } else {
