@@ -9,6 +9,12 @@
 // for the way it is done now (read and prepared on a worker) and for the old
 // way (all of it on the UI thread).
 //
+// On a virtual machine the thread's processor time also counts time the host
+// took the processor away (the guest is not told): a stretch's "ran" can be
+// far more than the program did. bench/ui_stretches.py reads a `perf record`
+// of the run beside SADORIK_BENCH_TRACE's stretches and tells, per stretch,
+// how long the thread was seen executing and what it executed.
+//
 // The dashboards come from the demo service's generator (--bookings N); the
 // first run fetches them and keeps them under SADORIK_BENCH_DATA.
 #include "calendar/all_venues_calendar.h"
