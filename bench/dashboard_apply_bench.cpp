@@ -9,11 +9,18 @@
 // for the way it is done now (read and prepared on a worker) and for the old
 // way (all of it on the UI thread).
 //
+// On a virtual machine the thread's processor time also counts time the host
+// took the processor away (the guest is not told): a stretch's "ran" can be
+// far more than the program did. bench/ui_stretches.py reads a `perf record`
+// of the run beside SADORIK_BENCH_TRACE's stretches and tells, per stretch,
+// how long the thread was seen executing and what it executed.
+//
 // The dashboards come from the demo service's generator (--bookings N); the
 // first run fetches them and keeps them under SADORIK_BENCH_DATA.
 #include "calendar/all_venues_calendar.h"
 #include "calendar/calendar_bookings.h"
 #include "calendar/owner_calendar.h"
+#include "core/background_work.h"
 #include "core/owner_mobile.h"
 #include "core/platform.h"
 #include "shell/section_registry.h"
@@ -31,8 +38,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QProcess>
+#include <QThread>
 #include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroTask>
 
@@ -40,15 +49,20 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -253,6 +267,113 @@ void BM_SimdjsonFloor(benchmark::State& state) {
     state.SetLabel(simdjson::get_active_implementation()->name());
 }
 
+// With SADORIK_BENCH_TRACE set, every event the UI thread dispatches is
+// noted (what it was for, the thread's processor time, its page faults and
+// the times the scheduler took the processor from it), and every stretch
+// between two turns of the loop in which the thread ran longer than
+// SADORIK_BENCH_TRACE milliseconds is written to stderr with the events
+// that ran in it: what the UI thread does in its longest stretches.
+struct ThreadMark {
+    qint64 wall = 0;
+    qint64 cpu = 0;
+    long minorFaults = 0;
+    long majorFaults = 0;
+    long preempted = 0;
+};
+ThreadMark threadMark() {
+    timespec cpu{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
+    rusage usage{};
+    ::getrusage(RUSAGE_THREAD, &usage);
+    timespec wall{};
+    ::clock_gettime(CLOCK_MONOTONIC, &wall);
+    return {qint64(wall.tv_sec) * 1000000000 + wall.tv_nsec,
+            qint64(cpu.tv_sec) * 1000000000 + cpu.tv_nsec, usage.ru_minflt, usage.ru_majflt,
+            usage.ru_nivcsw};
+}
+
+struct TracedEvent {
+    ThreadMark before;
+    ThreadMark after;
+    int type = 0;
+    QByteArray receiver;
+};
+
+class TracingApplication : public QCoreApplication {
+public:
+    TracingApplication(int& argc, char** argv) : QCoreApplication(argc, argv) {
+        const QByteArray limit = qgetenv("SADORIK_BENCH_TRACE");
+        m_limitMs = limit.isEmpty() ? -1 : limit.toDouble();
+    }
+    bool tracing() const { return m_limitMs >= 0; }
+    double limitMs() const { return m_limitMs; }
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!tracing() || QThread::currentThread() != thread() || m_depth > 0) {
+            return QCoreApplication::notify(receiver, event);
+        }
+        ++m_depth;
+        TracedEvent traced;
+        traced.type = int(event->type());
+        traced.receiver = receiver->metaObject()->className();
+        traced.before = threadMark();
+        const bool done = QCoreApplication::notify(receiver, event);
+        traced.after = threadMark();
+        --m_depth;
+        if (traced.after.cpu - traced.before.cpu > 200000) {
+            m_events.push_back(std::move(traced));
+        }
+        return done;
+    }
+    // Writes what ran between `from` and `to` when the thread ran longer
+    // than the limit, and forgets the events noted so far.
+    void report(const ThreadMark& from, const ThreadMark& to) {
+        const double ranMs = double(to.cpu - from.cpu) / 1e6;
+        if (tracing() && ranMs > m_limitMs) {
+            std::fprintf(stderr,
+                         "stretch %.6f-%.6f s: %.2f ms on the clock, ran %.2f ms, minor faults "
+                         "%ld, major faults %ld, preempted %ld times\n",
+                         double(from.wall) / 1e9, double(to.wall) / 1e9,
+                         double(to.wall - from.wall) / 1e6, ranMs,
+                         to.minorFaults - from.minorFaults, to.majorFaults - from.majorFaults,
+                         to.preempted - from.preempted);
+            qint64 inEvents = 0;
+            for (const TracedEvent& e : m_events) {
+                if (e.before.wall < from.wall || e.after.wall > to.wall) {
+                    continue;
+                }
+                inEvents += e.after.cpu - e.before.cpu;
+                std::fprintf(stderr,
+                             "  event %d to %s: %.2f ms on the clock, ran %.2f ms, minor faults "
+                             "%ld, preempted %ld\n",
+                             e.type, e.receiver.constData(),
+                             double(e.after.wall - e.before.wall) / 1e6,
+                             double(e.after.cpu - e.before.cpu) / 1e6,
+                             e.after.minorFaults - e.before.minorFaults,
+                             e.after.preempted - e.before.preempted);
+            }
+            std::fprintf(stderr, "  outside events: ran %.2f ms\n",
+                         double(to.cpu - from.cpu - inEvents) / 1e6);
+        }
+        m_events.clear();
+    }
+
+private:
+    double m_limitMs = -1;
+    int m_depth = 0;
+    std::vector<TracedEvent> m_events;
+};
+
+TracingApplication* tracer() {
+    return static_cast<TracingApplication*>(QCoreApplication::instance());
+}
+
+// Notes on stderr when a step of the measured work begins, with tracing on.
+void step(const char* what) {
+    if (tracer()->tracing()) {
+        std::fprintf(stderr, "at %.6f s: %s\n", double(threadMark().wall) / 1e9, what);
+    }
+}
+
 // The calling thread's time on a processor and waiting for one, in ns
 // (Linux: /proc/thread-self/schedstat); zeros when it cannot be read.
 struct ThreadTimes {
@@ -282,6 +403,7 @@ struct Gaps {
     double longestMs = 0;
     double longestRunMs = 0;
     double waitedInLongestMs = 0;
+    double ranInLongestMs = 0;
 };
 template <typename Work> Gaps longestGaps(Work work) {
     const int fd = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
@@ -290,13 +412,18 @@ template <typename Work> Gaps longestGaps(Work work) {
     qint64 last = clock.nsecsElapsed();
     ThreadTimes lastTimes = threadTimes(fd);
     Gaps gaps;
+    ThreadMark lastMark = threadMark();
     const auto note = [&] {
         const qint64 t = clock.nsecsElapsed();
         const ThreadTimes times = threadTimes(fd);
+        const ThreadMark mark = threadMark();
+        tracer()->report(lastMark, mark);
+        lastMark = mark;
         const double gap = double(t - last) / 1e6;
         if (gap > gaps.longestMs) {
             gaps.longestMs = gap;
             gaps.waitedInLongestMs = double(times.waited - lastTimes.waited) / 1e6;
+            gaps.ranInLongestMs = double(times.ran - lastTimes.ran) / 1e6;
         }
         gaps.longestRunMs = std::max(gaps.longestRunMs, double(times.ran - lastTimes.ran) / 1e6);
         last = t;
@@ -313,6 +440,8 @@ template <typename Work> Gaps longestGaps(Work work) {
     settle.exec();
     last = clock.nsecsElapsed();
     lastTimes = threadTimes(fd);
+    lastMark = threadMark();
+    tracer()->report(lastMark, lastMark);
     gaps = {};
     work();
     note();
@@ -339,41 +468,71 @@ void BM_UiThreadLongestGap(benchmark::State& state) {
     double pageTurn = 0;
     double pageTurnRan = 0; // of it, the thread on a processor
     const int schedstat = ::open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
+    // The new way as the window has it: one root, and pages that keep what
+    // they show from one dashboard to the next (the first round is the first
+    // dashboard, the others replace it, with every booking's preparation
+    // taken over and the one before let go).
+    Root kept;
+    kept.root.selectManagementVenue(venue);
+    const Translate same = [](const QString& text) { return text; };
+    OwnerCalendar deskCalendar;
+    deskCalendar.setWeekly(true);
+    AllVenuesCalendar allVenues(tashkentFromUtc(kept.root.now()));
+    const std::function<int(const OwnerMobile&)> pages[] = {
+        [&venue](const OwnerMobile& root) { return firstPage(root, venue); },
+        [&](const OwnerMobile& root) {
+            int touched = 0;
+            if (const auto desk = preparedFrontDesk(root)) {
+                touched += int(frontDeskListsOf(desk->venue(root.managementVenue()),
+                                                tashkentFromUtc(root.now()))
+                                   .desk.size());
+            }
+            deskCalendar.sync(root);
+            return touched + int(deskCalendar.cells(same).size());
+        },
+        [&](const OwnerMobile& root) {
+            allVenues.sync(root);
+            return int(allVenues.cells(same).size());
+        }};
     for (auto _ : state) {
         Root fresh;
         fresh.root.selectManagementVenue(venue);
         // The work is split at the event loop's turns as the program splits it.
         const Gaps gaps = longestGaps([&] {
             if (offThread) {
-                auto task = fresh.root.readDashboardAnswer(200, bytes);
+                step("read");
+                auto task = kept.root.readDashboardAnswer(200, bytes);
                 OwnerMobile::DashboardAnswer answer = QCoro::waitFor(std::move(task));
+                step("install");
                 // The answer is installed in the turn it arrives in; the
                 // screens follow in later turns (the window refreshes its
                 // current page once per turn after a change), one page each.
                 QElapsedTimer turn;
                 turn.start();
-                fresh.root.installDashboard(answer);
+                kept.root.installDashboard(answer);
                 installTurn = std::max(installTurn, double(turn.nsecsElapsed()) / 1e6);
-                const std::function<int(const OwnerMobile&)> pages[] = {
-                    [&venue](const OwnerMobile& root) { return firstPage(root, venue); },
-                    frontDeskRefresh, allVenuesRefresh};
                 QEventLoop following;
-                int left = int(std::size(pages));
-                for (const auto& page : pages) {
-                    QTimer::singleShot(0, &following, [&, page] {
-                        QElapsedTimer own;
-                        own.start();
-                        const qint64 ran = threadTimes(schedstat).ran;
-                        benchmark::DoNotOptimize(page(fresh.root));
-                        pageTurn = std::max(pageTurn, double(own.nsecsElapsed()) / 1e6);
-                        pageTurnRan = std::max(
-                            pageTurnRan, double(threadTimes(schedstat).ran - ran) / 1e6);
-                        if (--left == 0) {
-                            following.quit();
-                        }
-                    });
-                }
+                // One page per turn, the next after the loop has turned
+                // (the beat comes between), as the window refreshes its
+                // current page alone.
+                std::size_t next = 0;
+                std::function<void()> turnOf = [&] {
+                    QElapsedTimer own;
+                    own.start();
+                    const qint64 ran = threadTimes(schedstat).ran;
+                    benchmark::DoNotOptimize(pages[next](kept.root));
+                    pageTurn = std::max(pageTurn, double(own.nsecsElapsed()) / 1e6);
+                    pageTurnRan =
+                        std::max(pageTurnRan, double(threadTimes(schedstat).ran - ran) / 1e6);
+                    if (++next == std::size(pages)) {
+                        following.quit();
+                    } else {
+                        QTimer::singleShot(1, Qt::PreciseTimer, &following, turnOf);
+                    }
+                };
+                QTimer::singleShot(0, &following, turnOf);
                 following.exec();
+                step("pages done");
             } else {
                 // Before: decoded and prepared on the UI thread, in one turn.
                 QJsonParseError error;
@@ -386,9 +545,11 @@ void BM_UiThreadLongestGap(benchmark::State& state) {
         if (gaps.longestMs > worst.longestMs) {
             worst.longestMs = gaps.longestMs;
             worst.waitedInLongestMs = gaps.waitedInLongestMs;
+            worst.ranInLongestMs = gaps.ranInLongestMs;
         }
         worst.longestRunMs = std::max(worst.longestRunMs, gaps.longestRunMs);
     }
+    state.counters["gap_ran_ms"] = worst.ranInLongestMs;
     // On the clock (what the user sees on this machine as loaded as it is),
     // how much of that gap the thread waited for a processor, and the
     // longest the thread itself was busy between two turns.
@@ -403,6 +564,65 @@ void BM_UiThreadLongestGap(benchmark::State& state) {
     if (schedstat >= 0) {
         ::close(schedstat);
     }
+}
+
+// The control: the same measure while the UI thread has nothing to do for
+// two seconds, alone (arg 0), beside a worker that only computes (arg 1,
+// no memory taken or given back) or one that takes large blocks of memory,
+// touches them and gives them back (arg 2). What it reports is what the machine adds
+// (other programs, and on a virtual machine the host taking the processor
+// away while the thread is counted as running), not what the program does.
+void BM_UiThreadIdleGap(benchmark::State& state) {
+    const bool busyWorker = state.range(0) != 0;
+    Gaps worst;
+    for (auto _ : state) {
+        std::atomic<bool> stop{false};
+        QFuture<double> spin;
+        const Gaps gaps = longestGaps([&] {
+            if (busyWorker) {
+                spin = QtConcurrent::run([&stop, mode = state.range(0)] {
+                    double x = 1;
+                    while (!stop.load(std::memory_order_relaxed)) {
+                        if (mode == 2) {
+                            // Fresh pages mapped, touched and given back.
+                            const std::size_t size = std::size_t(4) << 20;
+                            void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                                                  MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                            if (mapped == MAP_FAILED) {
+                                break;
+                            }
+                            char* block = static_cast<char*>(mapped);
+                            for (std::size_t at = 0; at < size; at += 4096) {
+                                block[at] = char(at);
+                            }
+                            x += block[size / 2];
+                            ::munmap(mapped, size);
+                            continue;
+                        }
+                        for (int i = 0; i < 100000; ++i) {
+                            x = x * 1.0000001 + 1e-9;
+                        }
+                    }
+                    return x;
+                });
+            }
+            QEventLoop idle;
+            QTimer::singleShot(2000, &idle, &QEventLoop::quit);
+            idle.exec();
+            stop = true;
+        });
+        if (busyWorker) {
+            benchmark::DoNotOptimize(spin.result());
+        }
+        if (gaps.longestMs > worst.longestMs) {
+            worst.longestMs = gaps.longestMs;
+            worst.waitedInLongestMs = gaps.waitedInLongestMs;
+        }
+        worst.longestRunMs = std::max(worst.longestRunMs, gaps.longestRunMs);
+    }
+    state.counters["longest_gap_ms"] = worst.longestMs;
+    state.counters["gap_waiting_for_cpu_ms"] = worst.waitedInLongestMs;
+    state.counters["longest_busy_ms"] = worst.longestRunMs;
 }
 
 // Resident memory of this process in bytes (Linux: /proc/self/statm).
@@ -431,7 +651,7 @@ int residentChild(int count) {
         QByteArray copy = bytes;
         applyOffThread(root.root, copy, venue);
     }
-    QThreadPool::globalInstance()->waitForDone();
+    background::pool().waitForDone();
     malloc_trim(0);
     const double once = residentBytes();
     // The same dashboard again (as the live refresh brings it after a change
@@ -441,7 +661,7 @@ int residentChild(int count) {
         QByteArray copy(bytes.constData(), bytes.size());
         applyOffThread(root.root, copy, venue);
     }
-    QThreadPool::globalInstance()->waitForDone();
+    background::pool().waitForDone();
     malloc_trim(0);
     std::printf("%.0f %.0f %.0f\n", floor, once, residentBytes());
     return 0;
@@ -481,16 +701,23 @@ BENCHMARK(BM_DashboardApply)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_DashboardApplyUnchangedBookings)->Apply(sizes)->Iterations(3);
 BENCHMARK(BM_SimdjsonFloor)->Apply(sizes)->Iterations(5);
 BENCHMARK(BM_ResidentMemory)->Arg(50000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UiThreadIdleGap)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 BENCHMARK(BM_UiThreadLongestGap)
     ->ArgsProduct({{5000, 50000, 100000}, {1, 0}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(3);
+    ->Iterations(4);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    TracingApplication app(argc, argv);
     if (argc == 3 && std::string_view(argv[1]) == "--resident") {
         return residentChild(std::atoi(argv[2]));
     }

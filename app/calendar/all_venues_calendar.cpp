@@ -1,6 +1,7 @@
 #include "calendar/all_venues_calendar.h"
 
 #include "calendar/owner_calendar.h"
+#include "core/background_work.h"
 #include "core/formatting.h"
 #include "core/owner_mobile.h"
 #include "core/records.h"
@@ -46,8 +47,11 @@ void AllVenuesCalendar::sync(const OwnerMobile& root) {
 }
 
 void AllVenuesCalendar::setData(AllVenuesData data) {
-    m_data = std::move(data);
+    // What was held of the dashboard before is let go on a worker, not in
+    // this screen update (a large account's bookings take long to free).
+    auto before = std::make_pair(std::exchange(m_data, std::move(data)), std::move(m_source));
     m_source = m_data.prepared ? m_data.prepared : CalendarBookings::of(m_data.bookings);
+    background::letGo(std::move(before));
 }
 
 QList<QDate> AllVenuesCalendar::days() const {

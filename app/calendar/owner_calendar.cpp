@@ -1,5 +1,6 @@
 #include "calendar/owner_calendar.h"
 
+#include "core/background_work.h"
 #include "core/formatting.h"
 #include "core/owner_mobile.h"
 #include "core/records.h"
@@ -142,8 +143,11 @@ void OwnerCalendar::sync(const OwnerMobile& root) {
         // The root's bookings, in the dashboard's order: grouped by venue
         // with the dashboard, so taking them costs nothing here.
         d.bookings = root.bookings();
-        m_data = std::move(d);
-        m_source = std::move(prepared);
+        // What the calendar held of the dashboard before is let go on a
+        // worker: at the last reference to a large account's bookings the
+        // freeing of every one of them would fall to this screen update.
+        background::letGo(std::make_pair(std::exchange(m_data, std::move(d)),
+                                         std::exchange(m_source, std::move(prepared))));
         m_prepared = std::move(mine);
     } else {
         d.bookings = root.bookings();
@@ -154,8 +158,9 @@ void OwnerCalendar::sync(const OwnerMobile& root) {
 }
 
 void OwnerCalendar::setData(CalendarData data) {
-    m_data = std::move(data);
+    auto before = std::make_pair(std::exchange(m_data, std::move(data)), std::move(m_source));
     m_source = CalendarBookings::of(m_data.bookings);
+    background::letGo(std::move(before));
     m_prepared.clear();
     m_prepared.reserve(m_source->all().size());
     for (const Prepared& p : m_source->all()) {

@@ -1,6 +1,7 @@
 // The dashboard: loading it, the managed venue and what is derived from it.
 // Nothing here edits the dashboard in place; it is replaced as a whole.
 #include "core/api.h"
+#include "core/background_work.h"
 #include "core/owner_mobile.h"
 #include "core/records.h"
 #include "core/request_index.h"
@@ -70,9 +71,10 @@ OwnerMobile::readDashboardAnswer(int status, QByteArray body, std::optional<QJso
                                  QString venueId) {
     const auto preparers = m_preparers;
     const Prepared previous = m_prepared;
-    QFuture<ReadOutcome> reading =
-        QtConcurrent::run([status, body = std::move(body), before = std::move(before),
-                           venueId = std::move(venueId), preparers, previous]() {
+    QFuture<ReadOutcome> reading = QtConcurrent::run(
+        &background::pool(), [status, body = std::move(body), before = std::move(before),
+                              venueId = std::move(venueId), preparers, previous]() {
+            background::lowerThisThread();
             ReadOutcome out;
             try {
                 out.answer.record = api::responseRecord(status, body);
@@ -106,10 +108,12 @@ void OwnerMobile::applyDashboard(const QJsonObject& dashboard) {
 
 void OwnerMobile::installDashboard(const DashboardAnswer& answer) {
     // The dashboard being replaced and what was prepared of it may be large:
-    // they are let go on a worker, not in this screen update.
-    auto replaced = std::make_shared<std::pair<std::optional<QJsonObject>, Prepared>>(
-        std::move(m_dashboard), std::move(m_prepared));
-    QThreadPool::globalInstance()->start([replaced]() mutable { replaced.reset(); });
+    // they are let go on a worker, not in this screen update. The worker holds
+    // the only reference: with a copy left here (as before), a worker quicker
+    // than this update left the last one, and the freeing of every booking,
+    // to the UI thread.
+    background::letGo(std::make_shared<std::pair<std::optional<QJsonObject>, Prepared>>(
+        std::move(m_dashboard), std::move(m_prepared)));
     m_dashboard = answer.record;
     m_prepared = answer.prepared;
     ++m_dashboardSerial;
