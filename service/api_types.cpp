@@ -162,3 +162,16 @@ QString jsonText(const QJsonObject& o) {
 QString jsonText(const QJsonArray& a) {
     return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
+
+QByteArray joinedParts(const QList<QByteArray>& parts) {
+    qsizetype size = 0;
+    for (const QByteArray& part : parts) {
+        size += part.size();
+    }
+    QByteArray text;
+    text.reserve(size);
+    for (const QByteArray& part : parts) {
+        text += part;
+    }
+    return text;
+}

@@ -39,10 +39,22 @@ struct ApiResponse {
         return r;
     }
 
+    // An answer whose compact JSON text is kept in pieces (a large answer the
+    // service keeps between requests): they are sent one after the other as
+    // they are, never joined.
+    static ApiResponse textParts(int status, QList<QByteArray> parts) {
+        ApiResponse r;
+        r.status = status;
+        r.rawParts = std::move(parts);
+        return r;
+    }
+
     int status = 200;
     QJsonObject body;
     // The body already written as compact JSON; sent instead of `body` when set.
     QByteArray raw;
+    // Or the same in pieces, the body being their concatenation.
+    QList<QByteArray> rawParts;
     // The type of `raw` when it is not JSON (a stored video).
     QByteArray contentType;
     // A handler that must wait for something (a calendar fetched from
@@ -50,6 +62,9 @@ struct ApiResponse {
     // function that sends the answer, once the handler's transaction ended.
     std::function<void(std::function<void(const ApiResponse&)>)> later;
 };
+
+// The pieces of a body joined into one text.
+QByteArray joinedParts(const QList<QByteArray>& parts);
 
 // A refusal with an Uzbek message for the person and a machine code.
 class ApiFailure : public std::exception {

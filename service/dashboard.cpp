@@ -100,8 +100,63 @@ struct CachedBooking {
     bool conflict = false;
     QString venueName;
     QString roomName;
-    QDateTime from;  // its flags read the same from here …
-    QDateTime until; // … to here (exclusive)
+    qint64 fromMs = 0;     // its flags read the same from here …
+    qint64 untilMs = 0;    // … to here (exclusive), in ms since the epoch
+    quint64 made = 0;      // which making of a text `record` is (unique in the cache)
+    bool conflictNow = false; // whether it is in a channel conflict in the store now
+    // The moments its flags may turn at (its start, end, confirmation deadline
+    // and the Tashkent midnight of its start's day), and when a time-out stops
+    // counting for its venue's policy, in ms since the epoch.
+    qint64 instants[4] = {};
+    int instantCount = 0;
+    qint64 policyUntil = 0;
+};
+
+// "Never" as a moment in ms since the epoch.
+constexpr qint64 kNever = std::numeric_limits<qint64>::max();
+
+void noteInstants(CachedBooking& c) {
+    const BookingRow& b = c.row;
+    c.instantCount = 0;
+    for (const QDateTime& t : {b.start, b.end, b.confirmationDeadline}) {
+        if (t.isValid()) {
+            c.instants[c.instantCount++] = t.toMSecsSinceEpoch();
+        }
+    }
+    if (b.start.isValid()) {
+        c.instants[c.instantCount++] =
+            tashkentMidnightUtc(tashkentDay(b.start)).toMSecsSinceEpoch();
+    }
+    c.policyUntil = b.confirmationDeadline.isValid()
+                        ? b.confirmationDeadline.addDays(30).toMSecsSinceEpoch()
+                        : std::numeric_limits<qint64>::min();
+}
+
+// Where a booking goes in the dashboard's order (newest first; one without a
+// valid start last).
+qint64 sortKey(const BookingRow& b) {
+    return b.start.isValid() ? b.start.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+// Whether two readings of a booking agree on all that its channel conflicts
+// depend on.
+bool sameForConflicts(const BookingRow& a, const BookingRow& b) {
+    return a.venueId == b.venueId && a.roomId == b.roomId && a.roomIds == b.roomIds &&
+           a.status == b.status && a.calendarBlock == b.calendarBlock && a.start == b.start &&
+           a.end == b.end && a.source == b.source && a.externalChannel == b.externalChannel;
+}
+
+// The bookings' texts are sent in runs of this many, each joined once and
+// kept until one of its bookings (or their order) changes: a rebuilt answer
+// copies only the runs that changed, and the socket sends the runs as they are.
+constexpr std::size_t kRunLength = 1024;
+
+// One run of the "bookings" array's text: its bookings' texts joined by
+// commas (after a comma when it is not the first run), with the `made` of
+// each text it was joined from.
+struct BookingRun {
+    std::vector<quint64> made;
+    QByteArray text;
 };
 
 } // namespace
@@ -114,16 +169,23 @@ struct DashboardBookingCache {
     // log it has seen (-1: read every row again).
     QStringList venues;
     qint64 seenChange = -1;
-    // The last dashboard's bookings newest first (entries of `bookings`, which
-    // is not changed while they are kept), their channel conflicts, and the
-    // digest of the "bookings" text made of them (of the bookings' own digests
-    // in order) with its size: kept while no booking was read again and no
-    // booking's text was made again.
+    // The last dashboard's bookings newest first (entries of `bookings`: an
+    // entry is replaced in place, and the order made again whenever an entry
+    // is added or removed), and the digest of the "bookings" text made of them
+    // (of the bookings' own digests in order) with its size: kept while no
+    // booking's text was made again and the order stayed.
     std::vector<CachedBooking*> sorted;
-    QSet<QString> conflicts;
     bool built = false;
+    // What the account may do in each venue and the names shown, as the last
+    // dashboard read them.
+    QHash<QString, bool> canManage;
+    QHash<QString, QString> venueNames;
+    QHash<QString, QString> roomNames;
     QByteArray sectionDigest;
     qsizetype sectionSize = 0;
+    // The texts joined in runs, in that order, and the last `made` given out.
+    std::vector<BookingRun> runs;
+    quint64 made = 0;
 };
 
 namespace {
@@ -152,14 +214,14 @@ QString storedColumns() {
 // which a time-driven part of it (a booking's flags, a venue's policy) could
 // read differently; before that moment, and without a write to the store, the
 // same request gets the same answer.
-// "bookings" is left out of the object: its compact JSON text is the texts of
-// `bookings` (every booking's, newest first) joined as an array, with its digest;
-// each is taken from `cache` where the booking, what the account may do with
-// it and its time-driven flags are unchanged.
+// "bookings" is left out of the object: its compact JSON text is `bookingRuns`
+// (every booking's text, newest first, joined by commas) inside brackets, with
+// its digest; each booking's text is taken from `cache` where the booking,
+// what the account may do with it and its time-driven flags are unchanged.
 struct DashboardContent {
     QJsonObject head;
-    std::vector<QByteArray> bookings; // each booking as compact JSON text
-    qsizetype bookingsSize = 0;       // the size of the "bookings" array's text
+    QList<QByteArray> bookingRuns;
+    qsizetype bookingsSize = 0; // the size of the "bookings" array's text
     QByteArray bookingsDigest;
 };
 
@@ -316,20 +378,18 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
     columns.replace(QStringLiteral(" FROM bookings b"),
                     QStringLiteral(", ") + storedColumns() + QStringLiteral(" FROM bookings b"));
     constexpr int kStored = 35; // the column after bookingColumns()'s
-    const auto keep = [&cache](QSqlQuery& b, QHash<QString, CachedBooking>& into) {
-        const QString id = b.value(0).toString();
-        const QString stored = b.value(kStored).toString();
-        auto was = cache.bookings.find(id);
-        if (was != cache.bookings.end() && was->stored == stored) {
-            into.insert(id, std::move(*was));
-        } else {
-            CachedBooking fresh;
-            fresh.stored = stored;
-            fresh.row = readBooking(b);
-            into.insert(id, std::move(fresh));
-        }
+    const auto fresh = [](QSqlQuery& b, const QString& stored) {
+        CachedBooking c;
+        c.stored = stored;
+        c.row = readBooking(b);
+        noteInstants(c);
+        return c;
     };
-    bool rowsRead = true;
+    // Whether the order of the bookings or their channel conflicts must be
+    // worked out again: not when the bookings read again kept their start and
+    // everything a conflict depends on (a note or a payment written).
+    bool reorder = !cache.built;
+    bool conflictsStale = !cache.built;
     if (cache.seenChange >= 0 && cache.venues == readable) {
         QSqlQuery changed = ctx.db.run(
             QStringLiteral("SELECT DISTINCT booking_id FROM booking_changes WHERE seq > ?"),
@@ -338,16 +398,33 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
         while (changed.next()) {
             ids.append(changed.value(0).toString());
         }
-        rowsRead = !ids.isEmpty();
         for (const QString& id : std::as_const(ids)) {
-            QHash<QString, CachedBooking> read;
             QSqlQuery b = ctx.db.run(columns + QStringLiteral("WHERE b.id = ?"), {id});
-            if (b.next() && readable.contains(b.value(1).toString())) {
-                keep(b, read);
+            const bool readableNow = b.next() && readable.contains(b.value(1).toString());
+            auto was = cache.bookings.find(id);
+            if (!readableNow) {
+                if (was != cache.bookings.end()) {
+                    cache.bookings.erase(was);
+                    reorder = conflictsStale = true;
+                }
+                continue;
             }
-            cache.bookings.remove(id);
-            if (!read.isEmpty()) {
-                cache.bookings.insert(id, std::move(*read.begin()));
+            const QString stored = b.value(kStored).toString();
+            if (was == cache.bookings.end()) {
+                cache.bookings.insert(id, fresh(b, stored));
+                reorder = conflictsStale = true;
+            } else if (was->stored != stored) {
+                CachedBooking now = fresh(b, stored);
+                if (sortKey(now.row) != sortKey(was->row)) {
+                    reorder = true;
+                }
+                if (sameForConflicts(now.row, was->row)) {
+                    now.conflictNow = was->conflictNow;
+                } else {
+                    conflictsStale = true;
+                }
+                // Replaced where it is: the entries `sorted` points at stay put.
+                *was = std::move(now);
             }
         }
     } else {
@@ -355,23 +432,29 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
         for (const QString& venueId : readable) {
             QSqlQuery b = ctx.db.run(columns + QStringLiteral("WHERE b.venue_id = ?"), {venueId});
             while (b.next()) {
-                keep(b, kept);
+                const QString id = b.value(0).toString();
+                const QString stored = b.value(kStored).toString();
+                auto was = cache.bookings.find(id);
+                if (was != cache.bookings.end() && was->stored == stored) {
+                    kept.insert(id, std::move(*was));
+                } else {
+                    kept.insert(id, fresh(b, stored));
+                }
             }
         }
         // Bookings no longer read (deleted, or no longer readable) are let go.
         cache.bookings = std::move(kept);
         cache.venues = readable;
+        reorder = conflictsStale = true;
     }
     cache.seenChange = lastChange;
-    if (rowsRead || !cache.built) {
+    if (reorder) {
         // Newest first (by the start's instant, read once; one without a
         // valid start last), then by id; the screens sort for themselves.
         std::vector<std::pair<qint64, CachedBooking*>> byStart;
         byStart.reserve(size_t(cache.bookings.size()));
         for (CachedBooking& c : cache.bookings) {
-            byStart.emplace_back(c.row.start.isValid() ? c.row.start.toMSecsSinceEpoch()
-                                                       : std::numeric_limits<qint64>::min(),
-                                 &c);
+            byStart.emplace_back(sortKey(c.row), &c);
         }
         std::sort(byStart.begin(), byStart.end(), [](const auto& x, const auto& y) {
             return x.first != y.first ? x.first > y.first : x.second->row.id < y.second->row.id;
@@ -381,55 +464,67 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
         for (const auto& entry : byStart) {
             sorted.push_back(entry.second);
         }
-        std::vector<const BookingRow*> rows;
-        rows.reserve(sorted.size());
-        for (const CachedBooking* c : sorted) {
-            rows.push_back(&c->row);
-        }
-        cache.conflicts = channelConflicts(rows);
         cache.sorted = std::move(sorted);
     }
-    QDateTime next;
-    const auto earliest = [&now](QDateTime& into, const QDateTime& t) {
-        if (t.isValid() && t > now && (!into.isValid() || t < into)) {
-            into = t;
+    if (conflictsStale) {
+        std::vector<const BookingRow*> rows;
+        rows.reserve(cache.sorted.size());
+        for (const CachedBooking* c : std::as_const(cache.sorted)) {
+            rows.push_back(&c->row);
         }
-    };
-    bool written = rowsRead || !cache.built;
+        const QSet<QString> conflicts = channelConflicts(rows);
+        for (CachedBooking* c : std::as_const(cache.sorted)) {
+            c->conflictNow = conflicts.contains(c->row.id);
+        }
+    }
+    // What the account may do and the names shown: when they read as for the
+    // last dashboard, a booking's text stays as it was made unless the booking,
+    // its conflict or the time changed it.
+    const bool sameNames = cache.built && canManage == cache.canManage &&
+                           venueNames == cache.venueNames && roomNames == cache.roomNames;
+    cache.canManage = canManage;
+    cache.venueNames = venueNames;
+    cache.roomNames = roomNames;
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    qint64 next = kNever;
+    bool written = reorder || !cache.built;
     for (CachedBooking* cached : std::as_const(cache.sorted)) {
-        const BookingRow& b = cached->row;
-        // When this booking's flags may next read differently.
-        QDateTime own;
-        earliest(own, b.start);
-        earliest(own, b.end);
-        earliest(own, b.confirmationDeadline);
-        if (b.start.isValid()) {
-            earliest(own, tashkentMidnightUtc(tashkentDay(b.start)));
-        }
-        earliest(next, own);
-        // A time-out stops counting towards the venue's policy after 30 days.
-        earliest(next, b.confirmationDeadline.isValid() ? b.confirmationDeadline.addDays(30)
-                                                        : QDateTime());
         CachedBooking& c = *cached;
+        const BookingRow& b = c.row;
+        // When this booking's flags may next read differently.
+        qint64 own = kNever;
+        for (int i = 0; i < c.instantCount; ++i) {
+            if (c.instants[i] > nowMs && c.instants[i] < own) {
+                own = c.instants[i];
+            }
+        }
+        next = std::min(next, own);
+        // A time-out stops counting towards the venue's policy after 30 days.
+        if (c.policyUntil > nowMs) {
+            next = std::min(next, c.policyUntil);
+        }
+        const bool timely = c.fromMs <= nowMs && nowMs < c.untilMs;
+        if (!c.record.isEmpty() && sameNames && c.conflict == c.conflictNow && timely) {
+            continue;
+        }
         const bool manage = canManage.value(b.venueId);
-        const bool conflict = cache.conflicts.contains(b.id);
         const QString venueName = venueNames.value(b.venueId);
         const QString roomName = roomNames.value(b.roomId);
         const bool current = !c.record.isEmpty() && c.canManage == manage &&
-                             c.conflict == conflict && c.venueName == venueName &&
-                             c.roomName == roomName && c.from <= now &&
-                             (!c.until.isValid() || now < c.until);
+                             c.conflict == c.conflictNow && c.venueName == venueName &&
+                             c.roomName == roomName && timely;
         if (!current) {
             c.record = QJsonDocument(bookingRecord(b, bookingFlags(b, manage, now), venueName,
-                                                   roomName, conflict))
+                                                   roomName, c.conflictNow))
                            .toJson(QJsonDocument::Compact);
             c.recordDigest = QCryptographicHash::hash(c.record, QCryptographicHash::Sha256);
             c.canManage = manage;
-            c.conflict = conflict;
+            c.conflict = c.conflictNow;
             c.venueName = venueName;
             c.roomName = roomName;
-            c.from = now;
-            c.until = own;
+            c.fromMs = nowMs;
+            c.untilMs = own;
+            c.made = ++cache.made;
             written = true;
         }
     }
@@ -446,29 +541,60 @@ DashboardContent dashboardContent(ServiceContext& ctx, const Actor& actor, const
         cache.sectionDigest = digest.result();
         cache.sectionSize = cache.sorted.empty() ? 2 : size - 1;
         cache.built = true;
+        // Only the runs whose texts (or their order) changed are joined again.
+        const std::size_t count = cache.sorted.size();
+        cache.runs.resize((count + kRunLength - 1) / kRunLength);
+        for (std::size_t r = 0; r < cache.runs.size(); ++r) {
+            BookingRun& run = cache.runs[r];
+            const std::size_t first = r * kRunLength;
+            const std::size_t end = std::min(count, first + kRunLength);
+            bool same = run.made.size() == end - first;
+            for (std::size_t i = first; same && i < end; ++i) {
+                same = run.made[i - first] == cache.sorted[i]->made;
+            }
+            if (same) {
+                continue;
+            }
+            qsizetype length = 0;
+            for (std::size_t i = first; i < end; ++i) {
+                length += cache.sorted[i]->record.size() + 1;
+            }
+            QByteArray text;
+            text.reserve(length);
+            run.made.clear();
+            for (std::size_t i = first; i < end; ++i) {
+                if (i > 0) {
+                    text += ',';
+                }
+                text += cache.sorted[i]->record;
+                run.made.push_back(cache.sorted[i]->made);
+            }
+            run.text = std::move(text);
+        }
     }
 
     d.insert(QStringLiteral("venueRevision"),
              digest(QJsonObject{{QStringLiteral("venues"), venues},
                                 {QStringLiteral("categories"), categories}}));
     if (validUntil != nullptr) {
-        *validUntil = next.isValid()
-                          ? next
-                          : QDateTime::fromMSecsSinceEpoch(std::numeric_limits<qint64>::max() / 2);
+        *validUntil = QDateTime::fromMSecsSinceEpoch(
+            next != kNever ? next : std::numeric_limits<qint64>::max() / 2, Qt::UTC);
     }
     DashboardContent content{d, {}, cache.sectionSize, cache.sectionDigest};
-    content.bookings.reserve(cache.sorted.size());
-    for (const CachedBooking* c : std::as_const(cache.sorted)) {
-        content.bookings.push_back(c->record);
+    content.bookingRuns.reserve(qsizetype(cache.runs.size()));
+    for (const BookingRun& run : std::as_const(cache.runs)) {
+        content.bookingRuns.append(run.text);
     }
     return content;
 }
 
 namespace {
 
-// One account's dashboard as sent: compact JSON with "revision" last.
+// One account's dashboard as sent: compact JSON with "revision" last, kept
+// in pieces (the head, the bookings' runs, the end) that are sent one after
+// the other without being joined.
 struct DashboardAnswer {
-    QByteArray bytes;
+    QList<QByteArray> parts;
     QString revision;
     qint64 changes = -1; // the store's write count it was built at
     QDateTime builtAt;
@@ -486,21 +612,12 @@ DashboardAnswer answerOf(const DashboardContent& content) {
         QCryptographicHash::hash(head + '\n' + content.bookingsDigest, QCryptographicHash::Sha256)
             .toHex()
             .left(20));
-    QByteArray text;
-    text.reserve(head.size() + content.bookingsSize + 64);
-    text += head.chopped(1);
-    text += content.head.isEmpty() ? "\"bookings\":" : ",\"bookings\":";
-    // The bookings' texts are written once, straight into the answer.
-    text += '[';
-    for (std::size_t i = 0; i < content.bookings.size(); ++i) {
-        if (i > 0) {
-            text += ',';
-        }
-        text += content.bookings[i];
-    }
-    text += ']';
-    text += ",\"revision\":\"" + answer.revision.toLatin1() + "\"}";
-    answer.bytes = std::move(text);
+    QByteArray opening = head.chopped(1);
+    opening += content.head.isEmpty() ? "\"bookings\":[" : ",\"bookings\":[";
+    answer.parts.reserve(content.bookingRuns.size() + 2);
+    answer.parts.append(opening);
+    answer.parts.append(content.bookingRuns);
+    answer.parts.append("],\"revision\":\"" + answer.revision.toLatin1() + "\"}");
     return answer;
 }
 
@@ -509,7 +626,8 @@ DashboardAnswer answerOf(const DashboardContent& content) {
 QJsonObject buildDashboard(ServiceContext& ctx, const Actor& actor) {
     DashboardBookingCache none;
     return QJsonDocument::fromJson(
-               answerOf(dashboardContent(ctx, actor, ctx.clock.now(), nullptr, none)).bytes)
+               joinedParts(
+                   answerOf(dashboardContent(ctx, actor, ctx.clock.now(), nullptr, none)).parts))
         .object();
 }
 
@@ -543,6 +661,6 @@ void registerDashboardRoutes(Router& router, ServiceContext& ctx) {
                    if (!known.isEmpty() && known == answer.revision) {
                        return {200, {{QStringLiteral("unchanged"), true}}};
                    }
-                   return ApiResponse::text(200, answer.bytes);
+                   return ApiResponse::textParts(200, answer.parts);
                });
 }

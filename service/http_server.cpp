@@ -136,9 +136,31 @@ bool isIdempotencyKey(const QByteArray& key) {
     return true;
 }
 
+// An answer whose body is `parts` one after the other. Each piece is handed to
+// the socket as it is: the socket keeps a reference to a piece of a few
+// kilobytes or more instead of copying it, so a large answer the service keeps
+// (a dashboard of a hundred thousand bookings) is not copied to be sent.
+void writeAnswer(QHttpServerResponder& responder, int status, const QList<QByteArray>& parts,
+                 const QByteArray& type) {
+    qsizetype size = 0;
+    for (const QByteArray& part : parts) {
+        size += part.size();
+    }
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(status));
+    responder.writeHeader("Content-Type", type);
+    responder.writeHeader("Content-Length", QByteArray::number(size));
+    responder.writeBody("", 0); // the empty line after the head
+    QTcpSocket* socket = responder.socket();
+    for (const QByteArray& part : parts) {
+        if (!part.isEmpty()) {
+            socket->write(part);
+        }
+    }
+}
+
 void writeAnswer(QHttpServerResponder& responder, int status, const QByteArray& body,
                  const QByteArray& type) {
-    responder.write(body, type, static_cast<QHttpServerResponder::StatusCode>(status));
+    writeAnswer(responder, status, QList<QByteArray>{body}, type);
 }
 
 } // namespace
@@ -336,6 +358,7 @@ void DemoHttpServer::handleApi(const QHttpServerRequest& request, QTcpSocket* so
     int status = 200;
     QJsonObject body;
     QByteArray raw;
+    QList<QByteArray> rawParts;
     QByteArray rawType = "application/json";
     if (!slot.isEmpty()) {
         remember(slot, fingerprint);
@@ -361,6 +384,7 @@ void DemoHttpServer::handleApi(const QHttpServerRequest& request, QTcpSocket* so
         status = response.status;
         body = response.body;
         raw = response.raw;
+        rawParts = response.rawParts;
         if (!response.contentType.isEmpty()) {
             rawType = response.contentType;
         }
@@ -371,12 +395,21 @@ void DemoHttpServer::handleApi(const QHttpServerRequest& request, QTcpSocket* so
         status = 500;
         body = ApiFailure(500, QStringLiteral("Ichki xatolik. Qayta urinib ko‘ring.")).body();
     }
+    if (!rawParts.isEmpty() && ((fault && fault->mode == QLatin1String("junk")) || !slot.isEmpty())) {
+        raw = joinedParts(rawParts);
+        rawParts.clear();
+    }
     if (fault && fault->mode == QLatin1String("junk")) {
         if (!raw.isEmpty()) {
             body = QJsonDocument::fromJson(raw).object();
             raw.clear();
         }
         body = junkified(body);
+    }
+    if (!rawParts.isEmpty()) {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        writeAnswer(responder, status, rawParts, rawType);
+        return;
     }
     if (raw.isEmpty()) {
         raw = QJsonDocument(body).toJson(QJsonDocument::Compact);

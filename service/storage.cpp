@@ -163,6 +163,15 @@ const char* const kSchema[] = {
         created_at TEXT NOT NULL))",
     "CREATE INDEX IF NOT EXISTS bookings_venue ON bookings(venue_id, start_at)",
     "CREATE INDEX IF NOT EXISTS bookings_customer ON bookings(customer_id)",
+    // What every request settles (pending bookings past their confirmation
+    // deadline, confirmed ones long over) and every dashboard counts (a venue's
+    // recent confirmation time-outs) is found without reading every booking.
+    "CREATE INDEX IF NOT EXISTS bookings_deadline ON bookings(confirmation_deadline) "
+    "WHERE status = 'pending'",
+    "CREATE INDEX IF NOT EXISTS bookings_ending ON bookings(end_at) WHERE status = 'confirmed' "
+    "AND calendar_block = 0 AND source <> 'external'",
+    "CREATE INDEX IF NOT EXISTS bookings_timeouts ON bookings(venue_id, confirmation_deadline) "
+    "WHERE rejection_reason = 'confirmation_timeout'",
     // Which bookings were written, in order: the dashboard reads again only these.
     R"(CREATE TABLE IF NOT EXISTS booking_changes (
         seq INTEGER PRIMARY KEY AUTOINCREMENT,

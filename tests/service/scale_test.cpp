@@ -71,6 +71,47 @@ private Q_SLOTS:
         QVERIFY(dishes.size() >= 3);
     }
 
+    // The answer is rebuilt from the bookings' texts kept in runs: after notes
+    // written to a booking early in the list and to one far down it, exactly
+    // those two read differently and every other booking reads as before, in
+    // the same order.
+    void aWriteChangesOnlyItsBookingInTheAnswer() {
+        const QJsonArray before = dashboard().value(QStringLiteral("bookings")).toArray();
+        QVERIFY(before.size() > 1500);
+        const auto editable = [&before](qsizetype from) {
+            for (qsizetype i = from; i < before.size(); ++i) {
+                if (before[i].toObject().value(QStringLiteral("canEditOperationsNote")).toBool()) {
+                    return i;
+                }
+            }
+            return qsizetype(-1);
+        };
+        const QList<qsizetype> written{editable(0), editable(1500)};
+        QVERIFY(written[0] >= 0 && written[1] >= 0);
+        for (const qsizetype i : written) {
+            const QJsonObject b = before[i].toObject();
+            const auto r = service.call(
+                "PATCH",
+                QStringLiteral("bookings/") + b.value(QStringLiteral("id")).toString() +
+                    QStringLiteral("/front-desk"),
+                {{QStringLiteral("action"), QStringLiteral("note")},
+                 {QStringLiteral("note"), QStringLiteral("Eshik oldida kutish %1").arg(i)},
+                 {QStringLiteral("expectedNote"), b.value(QStringLiteral("operationsNote"))}},
+                owner);
+            QCOMPARE(r.status, 200);
+        }
+        const QJsonArray after = dashboard().value(QStringLiteral("bookings")).toArray();
+        QCOMPARE(after.size(), before.size());
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            QJsonObject expected = before[i].toObject();
+            if (written.contains(i)) {
+                expected.insert(QStringLiteral("operationsNote"),
+                                QStringLiteral("Eshik oldida kutish %1").arg(i));
+            }
+            QCOMPARE(after[i].toObject(), expected);
+        }
+    }
+
     // The same answer while nothing changed; a write or a clock that passes a
     // booking's start gives a new one at once.
     void theAnswerFollowsWritesAndTheClock() {
