@@ -296,6 +296,15 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(m_peer.requests().size(), before + 1);
         m_peer.setReply({200, "OK", {{"Content-Type", "application/json"}}, "{}"});
+
+        // Closing the root while the first request is held ends that request:
+        // the action ends with a failure and the list is free again, instead
+        // of the action waiting for good on an answer that cannot come.
+        fixture.root.reset();
+        const TaskOutcome<void> outcome = waitForOutcome(std::move(first));
+        QVERIFY(outcome.completed);
+        QVERIFY(!items.busy());
+        QVERIFY(!items.error().isEmpty());
     }
 };
 

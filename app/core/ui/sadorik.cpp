@@ -16,17 +16,28 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <QCoroSignal>
+#include <coroutine>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // The key store as the program's start-up uses it: opening the store loads
 // its client library and connects to the session bus, which would hold the
-// window's first frame back, so every call waits for that frame first.
+// window's first frame back, so every call waits for that frame first. When
+// the root screen closes before its first frame (the program quits at once),
+// the waiting calls fail there and then, so that whatever awaits them ends
+// instead of staying suspended for good.
 class StoreAfterFirstFrame : public SecureStore {
 public:
     StoreAfterFirstFrame(std::unique_ptr<SecureStore> store, Sadorik* gate)
-        : m_store(std::move(store)), m_gate(gate) {}
+        : m_store(std::move(store)), m_gate(gate) {
+        QObject::connect(gate, &Sadorik::firstFrameShown, &m_context, [this] {
+            // The waiting calls go on in the next turn of the event loop.
+            QMetaObject::invokeMethod(
+                &m_context, [this] { release(false); }, Qt::QueuedConnection);
+        });
+    }
 
     QCoro::Task<std::optional<QString>> read(QString key) override {
         auto shown = firstFrame();
@@ -47,19 +58,54 @@ public:
         co_await removing;
     }
 
+    // The root screen is closing: the calls still waiting for the first
+    // frame fail now, while the state they report to still exists.
+    void close() { release(true); }
+
 private:
+    struct FirstFrame {
+        StoreAfterFirstFrame* store;
+        bool await_ready() const noexcept { return store->m_released; }
+        void await_suspend(std::coroutine_handle<> waiter) { store->m_waiting.push_back(waiter); }
+        void await_resume() const {
+            if (store->m_closed) {
+                throw SecureStoreError(QStringLiteral("the program closed before its first frame"));
+            }
+        }
+    };
+
     QCoro::Task<> firstFrame() {
-        if (m_gate.isNull() || m_gate->firstFrameDone()) {
+        if (m_closed) {
+            throw SecureStoreError(QStringLiteral("the program closed before its first frame"));
+        }
+        if (m_released || m_gate.isNull() || m_gate->firstFrameDone()) {
             co_return;
         }
         const qint64 begin = startup_steps::enabled() ? startup_steps::now() : 0;
-        auto shown = qCoro(m_gate.data(), &Sadorik::firstFrameShown);
-        co_await shown;
+        co_await FirstFrame{this};
         startup_steps::finish("key store held for the first frame", begin);
+    }
+
+    void release(bool closing) {
+        if (m_released) {
+            return;
+        }
+        m_released = true;
+        m_closed = closing;
+        const std::vector<std::coroutine_handle<>> waiting = std::exchange(m_waiting, {});
+        for (std::coroutine_handle<> waiter : waiting) {
+            waiter.resume();
+        }
     }
 
     std::unique_ptr<SecureStore> m_store;
     QPointer<Sadorik> m_gate;
+    // Delivers the release; goes with the store, so a release never reaches
+    // a store that is gone.
+    QObject m_context;
+    std::vector<std::coroutine_handle<>> m_waiting;
+    bool m_released = false;
+    bool m_closed = false;
 };
 
 } // namespace
@@ -97,7 +143,13 @@ Sadorik::Sadorik(QWidget* window, std::unique_ptr<Platform> platform, const Comp
     startup_steps::finish("start-up call", begin);
 }
 
-Sadorik::~Sadorik() = default;
+Sadorik::~Sadorik() {
+    // Start-up steps still waiting for the first frame end now, while the
+    // state they belong to is whole (the view has gone before us).
+    if (auto* held = dynamic_cast<StoreAfterFirstFrame*>(m_platform->secureStore.get())) {
+        held->close();
+    }
+}
 
 void Sadorik::build() {
     buildApp();
