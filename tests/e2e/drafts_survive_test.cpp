@@ -266,6 +266,9 @@ private Q_SLOTS:
         QVERIFY(m_app->openVenue(m_venueId));
         m_seeded = *m_app->root().dashboard();
         m_app->root().saveIdleMinutes(0);
+        // A live refresh falling due on a slow run finds no dashboard here,
+        // and takes no reply queued for a screen.
+        m_server.setReplyWhere("dashboard", {503, "Service Unavailable", {}, {}});
         // From here on every save meets the scripted 422.
         m_app->demo().stop();
         qputenv("SADORIK_SERVICE_URL", m_server.url().toString().toUtf8());

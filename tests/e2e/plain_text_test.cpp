@@ -250,6 +250,10 @@ private Q_SLOTS:
                               "OK",
                               {{"Content-Type", "application/json"}},
                               QJsonDocument(m_staffLists).toJson(QJsonDocument::Compact)});
+        // A live refresh that falls due meanwhile (the run is long on a busy
+        // machine) finds no dashboard here, rather than taking the staff
+        // lists for one.
+        m_staffHost.setReplyWhere("dashboard", {503, "Service Unavailable", {}, {}});
         // Pages that fetch records of their own meet a refused connection.
         m_app->demo().stop();
         qputenv("SADORIK_SERVICE_URL", "http://127.0.0.1:9");

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
@@ -97,7 +98,14 @@ void RawHttpServer::readFrom(QTcpSocket* socket) {
 }
 
 void RawHttpServer::answer(QTcpSocket* socket) {
-    const Reply reply = m_queued.isEmpty() ? m_reply : m_queued.takeFirst();
+    std::optional<Reply> chosen;
+    for (const auto& [part, where] : std::as_const(m_where)) {
+        if (m_requests.constLast().target.contains(part)) {
+            chosen = where;
+            break;
+        }
+    }
+    const Reply reply = chosen ? *chosen : m_queued.isEmpty() ? m_reply : m_queued.takeFirst();
     if (reply.ending == Ending::Silent) {
         return;
     }

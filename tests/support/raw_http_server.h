@@ -71,6 +71,12 @@ public:
     void setReply(const Reply& reply) { m_reply = reply; }
     // Replies for the next requests, first in first out, before setReply's.
     void queueReply(const Reply& reply) { m_queued.append(reply); }
+    // The reply to every request whose target contains `part`, before the
+    // queued replies and setReply's: requests the program sends on its own
+    // (a live refresh falling due) then take no reply meant for another.
+    void setReplyWhere(const QByteArray& part, const Reply& reply) {
+        m_where.append({part, reply});
+    }
 
     const QList<Request>& requests() const { return m_requests; }
     // Connections accepted so far.
@@ -87,6 +93,7 @@ private:
     QTcpServer m_server;
     Reply m_reply;
     QList<Reply> m_queued;
+    QList<QPair<QByteArray, Reply>> m_where;
     QList<Request> m_requests;
     int m_connections = 0;
 };
