@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -182,82 +183,67 @@ void report(benchmark::State& state, const Exchange& e) {
     state.counters["MB"] = double(e.body.size()) / 1e6;
 }
 
-void BM_ServiceDashboardUnchanged(benchmark::State& state) {
+// Times one way of taking the dashboard (`take`: its milliseconds, or none
+// when it failed with `failure`), right after a note is written to a booking
+// when `afterWrite`, else with the answer built once before.
+template <typename Take>
+void timeDashboard(benchmark::State& state, bool afterWrite, const char* failure, Take take) {
     Service& s = service(int(state.range(0)));
     if (!s.ready) {
         state.SkipWithError("the demo service did not start");
         return;
     }
-    s.dashboard(); // built once before
-    Exchange e;
+    if (!afterWrite) {
+        s.dashboard();
+    }
     for (auto _ : state) {
-        e = s.dashboard();
-        if (e.status != 200 || e.body.isEmpty()) {
-            state.SkipWithError("no dashboard");
+        if (afterWrite && !s.write()) {
+            state.SkipWithError("the note was not written");
             return;
         }
-        state.SetIterationTime(e.totalMs / 1000);
+        const std::optional<double> ms = take(s);
+        if (!ms) {
+            state.SkipWithError(failure);
+            return;
+        }
+        state.SetIterationTime(*ms / 1000);
     }
+}
+
+// As the client receives it, with the wait for its first byte and its size.
+void timeClient(benchmark::State& state, bool afterWrite) {
+    Exchange e;
+    timeDashboard(state, afterWrite, "no dashboard", [&e](Service& s) -> std::optional<double> {
+        e = s.dashboard();
+        if (e.status != 200 || e.body.isEmpty()) {
+            return std::nullopt;
+        }
+        return e.totalMs;
+    });
     report(state, e);
+}
+
+void timeCurl(benchmark::State& state, bool afterWrite) {
+    timeDashboard(state, afterWrite, "curl failed", [](Service& s) -> std::optional<double> {
+        const double ms = s.curl();
+        return ms > 0 ? std::optional<double>(ms) : std::nullopt;
+    });
+}
+
+void BM_ServiceDashboardUnchanged(benchmark::State& state) {
+    timeClient(state, false);
 }
 
 void BM_ServiceDashboardAfterWrite(benchmark::State& state) {
-    Service& s = service(int(state.range(0)));
-    if (!s.ready) {
-        state.SkipWithError("the demo service did not start");
-        return;
-    }
-    Exchange e;
-    for (auto _ : state) {
-        if (!s.write()) {
-            state.SkipWithError("the note was not written");
-            return;
-        }
-        e = s.dashboard();
-        if (e.status != 200 || e.body.isEmpty()) {
-            state.SkipWithError("no dashboard");
-            return;
-        }
-        state.SetIterationTime(e.totalMs / 1000);
-    }
-    report(state, e);
+    timeClient(state, true);
 }
 
 void BM_ServiceDashboardUnchangedCurl(benchmark::State& state) {
-    Service& s = service(int(state.range(0)));
-    if (!s.ready) {
-        state.SkipWithError("the demo service did not start");
-        return;
-    }
-    s.dashboard();
-    for (auto _ : state) {
-        const double ms = s.curl();
-        if (ms <= 0) {
-            state.SkipWithError("curl failed");
-            return;
-        }
-        state.SetIterationTime(ms / 1000);
-    }
+    timeCurl(state, false);
 }
 
 void BM_ServiceDashboardAfterWriteCurl(benchmark::State& state) {
-    Service& s = service(int(state.range(0)));
-    if (!s.ready) {
-        state.SkipWithError("the demo service did not start");
-        return;
-    }
-    for (auto _ : state) {
-        if (!s.write()) {
-            state.SkipWithError("the note was not written");
-            return;
-        }
-        const double ms = s.curl();
-        if (ms <= 0) {
-            state.SkipWithError("curl failed");
-            return;
-        }
-        state.SetIterationTime(ms / 1000);
-    }
+    timeCurl(state, true);
 }
 
 void runs(benchmark::internal::Benchmark* b) {
