@@ -15,6 +15,8 @@
 #include <QCoroFuture>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -71,11 +73,17 @@ OwnerMobile::readDashboardAnswer(int status, QByteArray body, std::optional<QJso
                                  QString venueId) {
     const auto preparers = m_preparers;
     const Prepared previous = m_prepared;
-    QFuture<ReadOutcome> reading = QtConcurrent::run(
+    // The worker writes its outcome here and the UI thread moves it out. A
+    // result kept in the future would stay with the future's watcher until
+    // that is deleted later on the UI thread, with a copy of the dashboard
+    // and its preparation, so that a dashboard replaced in the meantime would
+    // be freed there after all.
+    const auto outcome = std::make_shared<ReadOutcome>();
+    QFuture<void> reading = QtConcurrent::run(
         &background::pool(), [status, body = std::move(body), before = std::move(before),
-                              venueId = std::move(venueId), preparers, previous]() {
+                              venueId = std::move(venueId), preparers, previous, outcome]() {
             background::lowerThisThread();
-            ReadOutcome out;
+            ReadOutcome& out = *outcome;
             try {
                 out.answer.record = api::responseRecord(status, body);
                 out.answer.unchanged =
@@ -90,13 +98,13 @@ OwnerMobile::readDashboardAnswer(int status, QByteArray body, std::optional<QJso
             } catch (...) {
                 out.failure = std::current_exception();
             }
-            return out;
         });
-    ReadOutcome outcome = co_await reading;
-    if (outcome.failure) {
-        std::rethrow_exception(outcome.failure);
+    co_await reading;
+    ReadOutcome read = std::exchange(*outcome, {});
+    if (read.failure) {
+        std::rethrow_exception(read.failure);
     }
-    co_return std::move(outcome.answer);
+    co_return std::move(read.answer);
 }
 
 void OwnerMobile::applyDashboard(const QJsonObject& dashboard) {

@@ -10,10 +10,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QEventLoop>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
@@ -116,20 +118,36 @@ private Q_SLOTS:
             QVERIFY(seen->freedOn.isEmpty());
         }
         {
-            const OwnerMobile::DashboardAnswer second =
-                awaitResult(root.readDashboardAnswer(200, dashboardBytes("r2")));
-            root.installDashboard(second);
+            // The second answer is awaited in an event loop of its own, in
+            // which what the first read left to be deleted later stays
+            // posted, as it does when a worker is done before its answer is
+            // awaited. Nothing the UI thread deletes later may still hold the
+            // first dashboard.
+            TaskOutcome<OwnerMobile::DashboardAnswer> second;
+            bool done = false;
+            auto awaiting = taskwait_detail::capture(
+                root.readDashboardAnswer(200, dashboardBytes("r2")), second, done);
+            if (!done) {
+                QEventLoop loop;
+                QTimer poll;
+                connect(&poll, &QTimer::timeout, &loop, [&] {
+                    if (done) {
+                        loop.quit();
+                    }
+                });
+                poll.start(1);
+                QTimer::singleShot(kWaitLimit, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+            QVERIFY2(done, "the second answer was not read");
+            QVERIFY(!second.failure);
+            root.installDashboard(*second.value);
         }
         QCOMPARE(root.dashboard()->value(QStringLiteral("revision")).toString(),
                  QStringLiteral("r2"));
-        // The first dashboard's preparation is freed once no one holds it,
-        // on a pool thread.
-        processEventsUntil(
-            [&] {
-                QMutexLocker hold(&seen->lock);
-                return !seen->freedOn.isEmpty();
-            },
-            "the first dashboard's preparation to be freed");
+        // The first dashboard's preparation is freed on a pool thread once
+        // the pool is done, with no event of the UI thread run in between.
+        background::pool().waitForDone();
         QMutexLocker hold(&seen->lock);
         QCOMPARE(seen->freedOn.size(), 1);
         QVERIFY(seen->freedOn.first() != QThread::currentThread());
