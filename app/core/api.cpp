@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include <algorithm>
 #include <coroutine>
 #include <utility>
 
@@ -259,6 +260,12 @@ public:
 // Follows one reply: gathers its body up to a limit, bounds the whole exchange
 // by a timer, and wakes the awaiting coroutine (on the next turn of the event
 // loop, never from inside a signal of the reply) once the reply has ended.
+//
+// The body is taken a slice at a time, one slice per turn of the event loop,
+// straight into its place: a large answer (a dashboard of 100 000 bookings is
+// about 95 MB) is copied out of the reply over many short turns, with the
+// window drawing and taking keys in between, instead of in one stretch of
+// the UI thread.
 class PendingExchange final : public QObject {
 public:
     enum class End { None, Finished, TimedOut, TooLarge, Closed };
@@ -266,15 +273,22 @@ public:
     explicit PendingExchange(qint64 limit) : m_limit(limit) {
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this] { fail(End::TimedOut); });
+        // A timer of no interval fires once the loop has gone round: after
+        // the events that came meanwhile (a posted call would run in the
+        // same pass as the one before it).
+        m_nextSlice.setSingleShot(true);
+        m_nextSlice.setInterval(0);
+        connect(&m_nextSlice, &QTimer::timeout, this, [this] { take(); });
     }
 
     void watch(QNetworkReply* reply, std::chrono::milliseconds timeout) {
         m_reply = reply;
-        connect(reply, &QIODevice::readyRead, this, [this] { take(); });
+        // What arrives is taken by the slices, one per turn of the loop.
+        connect(reply, &QIODevice::readyRead, this, [this] { takeNextTurn(); });
         connect(reply, &QNetworkReply::metaDataChanged, this, [this] { checkDeclaredLength(); });
         connect(reply, &QNetworkReply::finished, this, [this] {
-            take();
-            settle(End::Finished);
+            m_replyFinished = true;
+            takeNextTurn();
         });
         connect(reply, &QObject::destroyed, this, [this] { settle(End::Closed); });
         m_timer.start(timeout);
@@ -294,20 +308,43 @@ public:
     Awaiter ended() { return Awaiter{this}; }
 
 private:
+    // How much of the body one turn of the event loop copies: about 2 ms on
+    // a desk machine, 5 on a busy virtual one.
+    static constexpr qint64 kSlice = qint64(512) << 10;
+
+    void takeNextTurn() {
+        if (!m_nextSlice.isActive() && m_end == End::None) {
+            m_nextSlice.start();
+        }
+    }
+
+    // Takes one slice of what has arrived; the next slice, or the end once
+    // the reply has finished and all of it is taken, follows in a later turn.
     void take() {
+        m_nextSlice.stop();
         if (!m_reply || m_end != End::None) {
             return;
         }
-        while (m_reply && m_reply->bytesAvailable() > 0) {
-            const QByteArray piece = m_reply->read(m_limit - m_body.size() + 1);
-            if (piece.isEmpty()) {
-                break;
-            }
-            m_body += piece;
+        const qint64 available = m_reply->bytesAvailable();
+        if (available > 0) {
+            // One byte past the limit is enough to know the answer is too large.
+            const qint64 wanted =
+                std::min({available, kSlice, m_limit - qint64(m_body.size()) + 1});
+            const qsizetype at = m_body.size();
+            m_body.resize(at + qsizetype(wanted));
+            const qint64 read = m_reply->read(m_body.data() + at, wanted);
+            m_body.resize(at + qsizetype(std::max<qint64>(read, 0)));
             if (m_body.size() > m_limit) {
                 fail(End::TooLarge);
                 return;
             }
+            if (read > 0 && m_reply && m_reply->bytesAvailable() > 0) {
+                takeNextTurn();
+                return;
+            }
+        }
+        if (m_replyFinished) {
+            settle(End::Finished);
         }
     }
 
@@ -320,6 +357,10 @@ private:
             m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
         if (ok && declared > m_limit) {
             fail(End::TooLarge);
+        } else if (ok && declared > qint64(m_body.capacity())) {
+            // Room for the whole body at once: no copy of what came before
+            // when it grows. Only the pages written are ever touched.
+            m_body.reserve(qsizetype(declared));
         }
     }
 
@@ -340,6 +381,7 @@ private:
         }
         m_end = end;
         m_timer.stop();
+        m_nextSlice.stop();
         if (!m_waiter) {
             return;
         }
@@ -359,6 +401,8 @@ private:
     QTimer m_timer;
     QPointer<QNetworkReply> m_reply;
     QByteArray m_body;
+    bool m_replyFinished = false;
+    QTimer m_nextSlice;
     End m_end = End::None;
     std::coroutine_handle<> m_waiter;
 };

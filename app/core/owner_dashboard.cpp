@@ -57,10 +57,11 @@ struct ReadOutcome {
 QCoro::Task<> OwnerMobile::reload() {
     QPointer<OwnerMobile> self(this);
     const QString token = m_token;
-    const api::RawAnswer raw = co_await callRaw(servicePath::dashboard());
+    api::RawAnswer raw = co_await callRaw(servicePath::dashboard());
     // Failures reach the caller; an answer for a session that ended (or was
-    // replaced) while it was on its way or being read is dropped.
-    const DashboardAnswer answer = co_await readDashboardAnswer(raw.status, raw.body);
+    // replaced) while it was on its way or being read is dropped. The body
+    // is handed over, so that the worker, not this screen, lets it go.
+    const DashboardAnswer answer = co_await readDashboardAnswer(raw.status, std::move(raw.body));
     if (!self || m_disposed || m_token != token) {
         co_return;
     }

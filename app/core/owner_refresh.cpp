@@ -162,10 +162,12 @@ QCoro::Task<> OwnerMobile::refreshLive() {
     const QString venue = m_managementVenue;
     const QJsonValue venueRevision = before.value(QStringLiteral("venueRevision"));
     try {
-        const api::RawAnswer raw = co_await callRaw(
+        api::RawAnswer raw = co_await callRaw(
             servicePath::dashboardSince(value(before, QStringLiteral("revision"))));
-        // Handed over, so that the worker, not this screen, lets it go.
-        answer = co_await readDashboardAnswer(raw.status, raw.body, std::move(before), venue);
+        // The body and the dashboard before are handed over, so that the
+        // worker, not this screen, lets them go.
+        answer = co_await readDashboardAnswer(raw.status, std::move(raw.body), std::move(before),
+                                              venue);
     } catch (const ApiError& e) {
         if (e.code == QLatin1String("OWNER_SESSION")) {
             sessionEnded = e;

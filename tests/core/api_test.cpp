@@ -14,9 +14,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 
@@ -814,6 +818,66 @@ private Q_SLOTS:
             QCOMPARE(kindOf(outcome.failure, &message), Kind::Validation);
             QCOMPARE(message, api::responseTooLarge());
         }
+    }
+
+    // A large answer that arrived while the UI thread was busy is copied out
+    // of the reply a slice per turn of the event loop, not all in one turn:
+    // the window keeps drawing and taking keys while a dashboard of 100 000
+    // bookings (95 MB) comes in.
+    void takesALargeAnswerOverManyTurns() {
+        // The server sends from a thread of its own while this one sleeps.
+        QThread serverThread;
+        serverThread.start();
+        QObject anchor;
+        anchor.moveToThread(&serverThread);
+        RawHttpServer* server = nullptr;
+        std::atomic<bool> asked{false};
+        const QByteArray body = "{\"p\":\"" + QByteArray(16 * 1024 * 1024, 'x') + "\"}";
+        QUrl url;
+        QMetaObject::invokeMethod(
+            &anchor,
+            [&] {
+                server = new RawHttpServer;
+                if (server->listen()) {
+                    url = server->url();
+                }
+                server->setReply({200, "OK", {}, body, RawHttpServer::Ending::Complete});
+                QObject::connect(server, &RawHttpServer::requestReceived, server,
+                                 [&asked] { asked = true; });
+            },
+            Qt::BlockingQueuedConnection);
+        const auto stopServer = qScopeGuard([&] {
+            QMetaObject::invokeMethod(
+                &anchor, [&] { delete server; }, Qt::BlockingQueuedConnection);
+            serverThread.quit();
+            serverThread.wait();
+        });
+        QVERIFY(url.isValid());
+
+        QNetworkAccessManager* network = api::createServiceNetwork(this);
+        const auto closeNetwork = qScopeGuard([network] { delete network; });
+        api::ServiceRequest request;
+        request.url = api::requestUrl(url.toString(), QStringLiteral("dashboard"));
+        request.scope = QStringLiteral("management");
+        TaskOutcome<api::RawAnswer> outcome;
+        bool done = false;
+        auto exchange = taskwait_detail::capture(api::sendRaw(network, request), outcome, done);
+        processEventsUntil([&asked] { return asked.load(); }, "the request to arrive");
+        // Busy for a while: the answer arrives meanwhile and waits for this thread.
+        QThread::msleep(1000);
+        int turns = 0;
+        QTimer turn;
+        turn.setInterval(0);
+        connect(&turn, &QTimer::timeout, this, [&turns] { ++turns; });
+        turn.start();
+        processEventsUntil([&done] { return done; }, "the answer");
+        turn.stop();
+        QVERIFY(!outcome.failure);
+        QCOMPARE(outcome.value->status, 200);
+        QCOMPARE(outcome.value->body.size(), body.size());
+        QVERIFY(outcome.value->body == body);
+        // Half a megabyte per turn: 32 turns at least for 16 MiB.
+        QVERIFY2(turns >= 32, qPrintable(QStringLiteral("%1 turns").arg(turns)));
     }
 
     // A declared length over 256 MiB is refused before the body is read.
