@@ -30,6 +30,13 @@ private Q_SLOTS:
         m_app = std::make_unique<AppHarness>();
         QVERIFY2(m_app->startService({QStringLiteral("--bookings"), QStringLiteral("50000")}),
                  qPrintable(m_app->demo().errorText()));
+        // The service makes its answer of 50 000 bookings on the first request
+        // and keeps it: made here, so that the program's sign-in does not wait
+        // for it. Built with the sanitizers, the service takes 30 to 40 s for
+        // it (its allocator's bookkeeping), near the program's 35 s for an answer.
+        const QString token =
+            m_app->demo().signIn(QStringLiteral("demo"), QStringLiteral("demo12345"));
+        QCOMPARE(m_app->demo().call("GET", QStringLiteral("dashboard"), {}, token).status, 200);
     }
 
     void cleanup() {
