@@ -308,8 +308,8 @@ public:
     Awaiter ended() { return Awaiter{this}; }
 
 private:
-    // How much of the body one turn of the event loop copies: about 2 ms on
-    // a desk machine, 5 on a busy virtual one.
+    // How much of the body one turn of the event loop copies: about 3.5 ms
+    // of work on the loaded two-processor virtual machine it was measured on.
     static constexpr qint64 kSlice = qint64(512) << 10;
 
     void takeNextTurn() {
