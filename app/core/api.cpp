@@ -321,7 +321,6 @@ private:
     // Takes one slice of what has arrived; the next slice, or the end once
     // the reply has finished and all of it is taken, follows in a later turn.
     void take() {
-        m_nextSlice.stop();
         if (!m_reply || m_end != End::None) {
             return;
         }

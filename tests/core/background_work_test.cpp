@@ -7,10 +7,10 @@
 #include "test_config.h"
 #include "test_platform.h"
 
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QEventLoop>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTest>
