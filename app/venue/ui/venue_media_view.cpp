@@ -512,12 +512,14 @@ void ManagementVenueMedia::rebuildTiles() {
         }
         delete item;
     }
+    // Set before the tiles are made: a picture decoded before its
+    // continuation is attached is handed over at once, inside tile().
+    m_shownPhotos = m_draft.photos;
     for (int i = 0; i < m_draft.photos.size(); ++i) {
         QWidget* made = tile(i);
         flow->addWidget(made);
         made->show();
     }
-    m_shownPhotos = m_draft.photos;
     if (focused.tile >= 0) {
         restoreFocus(focused);
     }
