@@ -35,12 +35,13 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
 // The pages that show the managed venue's bookings, in the order measured.
-const char* const kPages[] = {"bookings", "dashboard", "calendar", "portfolio",
-                              "operations", "reports", "wallet", "finance"};
+const char* const kPages[] = {"bookings",   "dashboard", "calendar", "portfolio",
+                              "operations", "reports",   "wallet",   "finance"};
 
 // The program signed in to a large account, made once for every benchmark.
 struct SignedIn {
@@ -63,9 +64,9 @@ SignedIn* signedIn() {
     g_signedIn = [] {
         auto s = std::make_unique<SignedIn>();
         const QByteArray count = qgetenv("SADORIK_BENCH_BOOKINGS");
-        if (!s->app.startService({QStringLiteral("--bookings"),
-                                  count.isEmpty() ? QStringLiteral("100000")
-                                                  : QString::fromLatin1(count)})) {
+        if (!s->app.startService(
+                {QStringLiteral("--bookings"),
+                 count.isEmpty() ? QStringLiteral("100000") : QString::fromLatin1(count)})) {
             s->error = s->app.demo().errorText();
             return s;
         }
@@ -99,14 +100,11 @@ SignedIn* signedIn() {
             }
         }
         s->token = s->app.demo().signIn(QStringLiteral("demo"), QStringLiteral("demo12345"));
-        std::fprintf(stderr, "%lld bookings, venue %s with %d, %lld pending\n",
-                     qlonglong(s->app.root()
-                                   .dashboard()
-                                   ->value(QStringLiteral("bookings"))
-                                   .toArray()
-                                   .size()),
-                     qPrintable(s->venue), perVenue.value(s->venue),
-                     qlonglong(s->pending.size()));
+        std::fprintf(
+            stderr, "%lld bookings, venue %s with %d, %lld pending\n",
+            qlonglong(
+                s->app.root().dashboard()->value(QStringLiteral("bookings")).toArray().size()),
+            qPrintable(s->venue), perVenue.value(s->venue), qlonglong(s->pending.size()));
         return s;
     }();
     return g_signedIn.get();
@@ -172,6 +170,9 @@ void BM_LiveRefreshOnPage(benchmark::State& state) {
             step("poll due");
             waited.start();
             *s->ahead += 25;
+            // The clock's jumps are not idle time: without a touch the
+            // workspace would lock, and sign out, after a few rounds.
+            root.touch();
             QDeadlineTimer deadline(std::chrono::minutes(2));
             while (!applied && !deadline.hasExpired()) {
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
@@ -184,7 +185,13 @@ void BM_LiveRefreshOnPage(benchmark::State& state) {
         });
         QObject::disconnect(noted);
         if (!applied) {
-            state.SkipWithError("no new dashboard within two minutes");
+            // What held the poll back.
+            const std::string why = "no new dashboard within two minutes (busy " +
+                                    std::to_string(root.busy()) + ", locked " +
+                                    std::to_string(root.locked()) + ", polling " +
+                                    std::to_string(root.refreshing()) + ", dialogs " +
+                                    std::to_string(root.openDialogs()) + ")";
+            state.SkipWithError(why.c_str());
             return;
         }
         worst.keepWorst(gaps);

@@ -1,6 +1,7 @@
 // The session of the root: start-up from the stored state, the install
 // binding, taking a new session and forgetting it.
 #include "core/api.h"
+#include "core/background_work.h"
 #include "core/owner_language.h"
 #include "core/owner_mobile.h"
 #include "core/owner_sign_in.h"
@@ -17,6 +18,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -182,8 +185,13 @@ QCoro::Task<> OwnerMobile::accept(QJsonObject response) {
 
 QCoro::Task<> OwnerMobile::clearSession() {
     m_token.clear();
-    m_dashboard.reset();
-    m_prepared.clear();
+    // A large account's dashboard and what was prepared of it are let go on a
+    // worker, as when a new dashboard replaces them: freed here they held the
+    // window for a tenth of a second at 100 000 bookings.
+    background::letGo(
+        std::make_shared<
+            std::pair<std::optional<QJsonObject>, QHash<QString, std::shared_ptr<const void>>>>(
+            std::exchange(m_dashboard, std::nullopt), std::exchange(m_prepared, {})));
     ++m_dashboardSerial;
     m_section = QStringLiteral("dashboard");
     m_managementVenue.clear();

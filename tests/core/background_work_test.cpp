@@ -148,9 +148,18 @@ private Q_SLOTS:
         // The first dashboard's preparation is freed on a pool thread once
         // the pool is done, with no event of the UI thread run in between.
         background::pool().waitForDone();
+        {
+            QMutexLocker hold(&seen->lock);
+            QCOMPARE(seen->freedOn.size(), 1);
+            QVERIFY(seen->freedOn.first() != QThread::currentThread());
+        }
+        // Signing out lets the last dashboard go on a pool thread too.
+        awaitResult(root.clearSession());
+        QVERIFY(!root.dashboard());
+        background::pool().waitForDone();
         QMutexLocker hold(&seen->lock);
-        QCOMPARE(seen->freedOn.size(), 1);
-        QVERIFY(seen->freedOn.first() != QThread::currentThread());
+        QCOMPARE(seen->freedOn.size(), 2);
+        QVERIFY(seen->freedOn.last() != QThread::currentThread());
     }
 
     void letGoFreesOnAPoolThread() {

@@ -6,10 +6,10 @@
 #include "core/management_theme.h"
 #include "core/owner_mobile.h"
 #include "core/ui/material_icons.h"
+#include "core/ui/workspace_blocks.h"
+#include "shell/owner_workspace.h"
 #include "workspace/booking_vocabulary.h"
 #include "workspace/front_desk.h"
-#include "shell/owner_workspace.h"
-#include "core/ui/workspace_blocks.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -95,8 +95,11 @@ void DeskCard::showBlock(const DeskBlock& block) {
         square = bookingColor(QStringLiteral("pending"), m_root.appearance()).value_or(square);
         ink = pendingIconColor(m_root.appearance());
     }
-    m_icon->setStyleSheet(
-        QStringLiteral("background: %1; border-radius: 9px;").arg(square.name(QColor::HexArgb)));
+    const QString squareStyle =
+        QStringLiteral("background: %1; border-radius: 9px;").arg(square.name(QColor::HexArgb));
+    if (m_icon->styleSheet() != squareStyle) {
+        m_icon->setStyleSheet(squareStyle);
+    }
     m_icon->setPixmap(material_icons::icon(block.icon, ink).pixmap(20, 20));
     m_icon->setProperty("squareColor", square);
     m_header->setText(block.header);
@@ -166,6 +169,12 @@ FrontDeskPanes::FrontDeskPanes(OwnerMobile& root, QWidget* calendar, QWidget* ro
 void FrontDeskPanes::refreshTexts() {
     m_calendarSegment->setText(m_root.t(QStringLiteral("Bron jadvali")));
     m_rosterSegment->setText(m_root.t(QStringLiteral("Bronlar ro‘yxati")));
+    // A style sheet set again polishes every widget below the panes, the
+    // whole calendar among them: only a new appearance sets them.
+    if (m_styledAppearance == m_root.appearance()) {
+        return;
+    }
+    m_styledAppearance = m_root.appearance();
     const Theme& theme = currentTheme(m_root);
     m_divider->setStyleSheet(
         QStringLiteral("background: %1; border: none;").arg(theme.colors.outlineVariant.name()));

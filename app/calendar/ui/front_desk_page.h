@@ -77,6 +77,8 @@ private:
     QFrame* m_divider;
     QWidget* m_gapAfter;
     int m_index = 0;
+    // The appearance the style sheets were last set for.
+    QString m_styledAppearance;
 };
 
 // "Qabulxona": the day at a glance — the booking calendar in its desk mode

@@ -1,10 +1,10 @@
 #include "workspace/ui/booking_sections.h"
 
 #include "core/owner_mobile.h"
-#include "shell/section_registry.h"
 #include "finance/ui/management_demand_radar.h"
-#include "workspace/booking_overview.h"
+#include "shell/section_registry.h"
 #include "workspace/booking_list.h"
+#include "workspace/booking_overview.h"
 #include "workspace/ui/booking_list_page.h"
 #include "workspace/ui/booking_overview_view.h"
 #include "workspace/ui/report_actions.h"
@@ -41,14 +41,18 @@ void registerBookingSections(SectionRegistry& registry) {
             auto* page = new BookingListPage(*root, *workspace, QStringLiteral("reports"), parent);
             // The export buttons, the figures and charts of the filtered
             // bookings and the demand radar, between the filters and the list.
+            // Each block is made inside the page: a block made without a
+            // parent and shown while made (the radar shows itself when it has
+            // venues) would open as a window of its own for a moment and take
+            // the activation from the main window, which stops the live refresh.
             auto* actions = new ReportActions(
-                *root, [root, workspace] { return reportBookings(*root, *workspace); });
+                *root, [root, workspace] { return reportBookings(*root, *workspace); }, page);
             page->addBlockAboveList(actions, [actions](int) { actions->refresh(); });
-            auto* overview = new BookingOverviewView(*root);
+            auto* overview = new BookingOverviewView(*root, page);
             page->addBlockAboveList(overview, [overview, root, workspace](int width) {
                 overview->setBookings(reportBookings(*root, *workspace), width);
             });
-            auto* radar = new DemandRadarCards(*root);
+            auto* radar = new DemandRadarCards(*root, page);
             page->addBlockAboveList(radar, [radar](int) { radar->refresh(); });
             return page;
         },
