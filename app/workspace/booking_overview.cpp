@@ -3,13 +3,19 @@
 #include "core/formatting.h"
 #include "core/owner_mobile.h"
 #include "core/records.h"
-#include "workspace/booking_list.h"
 #include "shell/owner_workspace.h"
+#include "workspace/booking_list.h"
 
 #include <QMap>
 #include <QSet>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
+
+BookingOverview bookingOverview(const QList<QJsonObject>& bookings, bool staff) {
+    return {overviewFigures(bookings, staff), monthEntries(bookings), dishEntries(bookings)};
+}
 
 QList<OverviewFigure> overviewFigures(const QList<QJsonObject>& bookings, bool staff) {
     double pending = 0;
@@ -112,6 +118,24 @@ QList<QJsonObject> reportBookings(const OwnerMobile& root, const OwnerWorkspace&
     BookingFilter filter = bookingFilter(workspace);
     filter.section = QStringLiteral("reports");
     QList<QJsonObject> kept;
+    if (const std::shared_ptr<const DashboardBookingIndex> prepared = preparedBookingIndex(root)) {
+        // The index prepared with the dashboard holds the managed venue's
+        // bookings, as the root's `bookings` has them, with what the filters
+        // and this list read of each: nothing is worked out again here.
+        const QString venue = root.managementVenue();
+        if (root.venues().isEmpty() || !readable.contains(venue)) {
+            return kept;
+        }
+        const BookingIndex& index = prepared->venue(venue);
+        const std::vector<int> positions = index.filtered(filter);
+        kept.reserve(qsizetype(positions.size()));
+        for (const int i : positions) {
+            if (!index.entry(i).block) {
+                kept.append(index.bookings().at(i));
+            }
+        }
+        return kept;
+    }
     for (const QJsonObject& booking : filteredBookings(root.bookings(), filter)) {
         if (!calendarBlock(booking) &&
             readable.contains(value(booking, QStringLiteral("venueId")))) {

@@ -32,6 +32,14 @@ QList<ChartEntry> monthEntries(const QList<QJsonObject>& bookings);
 // Dish quantities over the active bookings: the six largest, largest first
 // (equal counts by name).
 QList<ChartEntry> dishEntries(const QList<QJsonObject>& bookings);
+// The figures and both charts of one list, as the view shows them. Reads
+// nothing but its arguments, so it may run on any thread.
+struct BookingOverview {
+    QList<OverviewFigure> figures;
+    QList<ChartEntry> months;
+    QList<ChartEntry> dishes;
+};
+BookingOverview bookingOverview(const QList<QJsonObject>& bookings, bool staff);
 // The largest value, or 1 when that is below 1 or there is none.
 double chartScale(const QList<ChartEntry>& entries);
 // A bar's filled share: value / scale within 0 … 1.

@@ -1,5 +1,6 @@
 #include "workspace/ui/booking_overview_view.h"
 
+#include "core/background_work.h"
 #include "core/formatting.h"
 #include "core/owner_mobile.h"
 #include "core/ui/flow_layout.h"
@@ -7,8 +8,10 @@
 #include <QBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -41,6 +44,11 @@ OverviewChart::OverviewChart(OwnerMobile& root, QWidget* parent) : QFrame(parent
 }
 
 void OverviewChart::setEntries(const QString& title, const QList<ChartEntry>& entries) {
+    auto shown = std::make_pair(m_root.t(title), entries);
+    if (m_shown == shown) {
+        return;
+    }
+    m_shown = std::move(shown);
     while (QLayoutItem* item = m_layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -109,7 +117,32 @@ BookingOverviewView::BookingOverviewView(OwnerMobile& root, QWidget* parent)
 }
 
 void BookingOverviewView::setBookings(const QList<QJsonObject>& bookings, int contentWidth) {
-    const QList<OverviewFigure> figures = overviewFigures(bookings, m_root.isStaff());
+    m_contentWidth = contentWidth;
+    const quint64 asked = ++m_asked;
+    const bool staff = m_root.isStaff();
+    if (bookings.size() <= kInlineBookings) {
+        m_pending = false;
+        showOverview(bookingOverview(bookings, staff));
+        return;
+    }
+    // Tens of thousands of bookings take a tenth of a second and more: not
+    // in a screen update.
+    m_pending = true;
+    place();
+    QtConcurrent::run(&background::pool(), [bookings, staff] {
+        background::lowerThisThread();
+        return bookingOverview(bookings, staff);
+    }).then(this, [this, asked](const BookingOverview& overview) {
+        if (asked != m_asked) {
+            return;
+        }
+        m_pending = false;
+        showOverview(overview);
+    });
+}
+
+void BookingOverviewView::showOverview(const BookingOverview& overview) {
+    const QList<OverviewFigure>& figures = overview.figures;
     while (m_figurePanels.size() > figures.size()) {
         delete m_figurePanels.takeLast();
     }
@@ -125,22 +158,26 @@ void BookingOverviewView::setBookings(const QList<QJsonObject>& bookings, int co
         m_figureLayout->addWidget(panel);
         m_figurePanels.append(panel);
     }
-    const int width = int(std::floor(figureWidth(contentWidth)));
     for (int i = 0; i < figures.size(); ++i) {
         QFrame* panel = m_figurePanels[i];
-        panel->setFixedWidth(std::max(1, width));
         panel->findChild<QLabel*>(QStringLiteral("figureLabel"))
             ->setText(m_root.t(figures[i].label));
         panel->findChild<QLabel*>(QStringLiteral("figureValue"))
             ->setText(formattedNumber(figures[i].value));
         panel->show();
     }
-    m_figureLayout->invalidate();
+    m_months->setEntries(QStringLiteral("Oylar bo‘yicha bronlar"), overview.months);
+    m_dishes->setEntries(QStringLiteral("Eng ko‘p buyurtma qilingan taomlar"), overview.dishes);
+    place();
+}
 
-    m_months->setEntries(QStringLiteral("Oylar bo‘yicha bronlar"), monthEntries(bookings));
-    m_dishes->setEntries(QStringLiteral("Eng ko‘p buyurtma qilingan taomlar"),
-                         dishEntries(bookings));
-    m_sideBySide = ::chartsSideBySide(contentWidth);
+void BookingOverviewView::place() {
+    const int width = std::max(1, int(std::floor(figureWidth(m_contentWidth))));
+    for (QFrame* panel : std::as_const(m_figurePanels)) {
+        panel->setFixedWidth(width);
+    }
+    m_figureLayout->invalidate();
+    m_sideBySide = ::chartsSideBySide(m_contentWidth);
     m_charts->setDirection(m_sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 

@@ -6,6 +6,9 @@
 #include <QJsonObject>
 #include <QList>
 
+#include <optional>
+#include <utility>
+
 class OwnerMobile;
 class QBoxLayout;
 class QLabel;
@@ -25,6 +28,8 @@ public:
 private:
     OwnerMobile& m_root;
     QVBoxLayout* m_layout = nullptr;
+    // What the rows show now (the title translated): the same again builds nothing.
+    std::optional<std::pair<QString, QList<ChartEntry>>> m_shown;
 };
 
 // The reports section's overview: the figures wrapped in 6, 3 or 2 columns,
@@ -34,8 +39,14 @@ class BookingOverviewView : public QWidget {
 public:
     BookingOverviewView(OwnerMobile& root, QWidget* parent = nullptr);
 
-    // The report bookings and the width the page gives its content.
+    // The report bookings and the width the page gives its content. Up to
+    // kInlineBookings bookings the overview is worked out at once; a longer
+    // list is worked out on a worker, the figures shown staying until it is
+    // done, and the overview of a list replaced meanwhile is dropped.
     void setBookings(const QList<QJsonObject>& bookings, int contentWidth);
+    static constexpr qsizetype kInlineBookings = 2000;
+    // Whether the overview of the last list is still being worked out.
+    bool overviewPending() const { return m_pending; }
     // "label\nvalue" of every figure shown, in order.
     QStringList figureTexts() const;
     OverviewChart* monthChart() const { return m_months; }
@@ -43,7 +54,14 @@ public:
     bool chartsSideBySide() const { return m_sideBySide; }
 
 private:
+    void showOverview(const BookingOverview& overview);
+    // The figures' widths and the charts' direction for m_contentWidth.
+    void place();
+
     OwnerMobile& m_root;
+    int m_contentWidth = 0;
+    quint64 m_asked = 0;
+    bool m_pending = false;
     QWidget* m_figures = nullptr;
     FlowLayout* m_figureLayout = nullptr;
     QList<QFrame*> m_figurePanels;
