@@ -401,7 +401,7 @@ double FinanceJournal::sum(const std::vector<int>& positions) const {
 
 FinanceJournalModel::FinanceJournalModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void FinanceJournalModel::setPage(const FinanceJournal& journal, const std::vector<int>& positions,
+bool FinanceJournalModel::setPage(const FinanceJournal& journal, const std::vector<int>& positions,
                                   const FinancePage& page, const Translate& t,
                                   const QColor& surface) {
     QStringList headers;
@@ -423,6 +423,10 @@ void FinanceJournalModel::setPage(const FinanceJournal& journal, const std::vect
     for (int i = 0; sameColumns && i < m_columns.size(); ++i) {
         sameColumns = m_columns[i].key == journal.columns()[i].key;
     }
+    if (sameColumns && rows == m_rows && cells == m_cells && surface == m_surface &&
+        headers == m_headers) {
+        return false;
+    }
     if (sameColumns) {
         // The same shape: refresh the cells in place (the view keeps its
         // selection and scroll position).
@@ -437,7 +441,7 @@ void FinanceJournalModel::setPage(const FinanceJournal& journal, const std::vect
         if (headersChanged && !m_columns.isEmpty()) {
             Q_EMIT headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
         }
-        return;
+        return true;
     }
     beginResetModel();
     m_columns = journal.columns();
@@ -446,6 +450,7 @@ void FinanceJournalModel::setPage(const FinanceJournal& journal, const std::vect
     m_cells = cells;
     m_surface = surface;
     endResetModel();
+    return true;
 }
 
 int FinanceJournalModel::rowCount(const QModelIndex& parent) const {

@@ -173,8 +173,10 @@ public:
     explicit FinanceJournalModel(QObject* parent = nullptr);
 
     // The page's rows of `journal` and the headers in the interface language.
-    // `surface` is the theme's surface colour under the no-show tint.
-    void setPage(const FinanceJournal& journal, const std::vector<int>& positions,
+    // `surface` is the theme's surface colour under the no-show tint. Answers
+    // whether anything shown changed: the same page again signals nothing,
+    // so that a dashboard that leaves the page as it was repaints nothing.
+    bool setPage(const FinanceJournal& journal, const std::vector<int>& positions,
                  const FinancePage& page, const Translate& t, const QColor& surface);
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -294,8 +295,13 @@ private Q_SLOTS:
         QCOMPARE(model.index(0, 0).data(Qt::BackgroundRole).value<QColor>(),
                  noShowRowColor(surface));
         QVERIFY(!model.index(1, 0).data(Qt::BackgroundRole).isValid());
+        // The same page again changes nothing and signals nothing.
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QVERIFY(!model.setPage(journal, positions, financePage(2, 1, 30), kMarked, surface));
+        QCOMPARE(changed.count() + reset.count(), 0);
         // A second page of one row, then the other tab's columns.
-        model.setPage(journal, positions, financePage(2, 2, 1), kSame, surface);
+        QVERIFY(model.setPage(journal, positions, financePage(2, 2, 1), kSame, surface));
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(model.index(0, 2).data().toString(), u"b1"_s);
         const FinanceJournal movements({movement("fee_refund", -50000, "2026-03-04T20:00:00Z")}, 2,

@@ -4,9 +4,9 @@
 #include "core/management_theme.h"
 #include "core/owner_mobile.h"
 #include "core/records.h"
-#include "core/ui/material_icons.h"
 #include "core/ui/choose_day.h"
 #include "core/ui/flow_layout.h"
+#include "core/ui/material_icons.h"
 #include "core/ui/workspace_blocks.h"
 
 #include <QApplication>
@@ -537,7 +537,7 @@ void ManagementFinancePage::showJournal() {
     m_empty->setVisible(empty);
     m_table->setVisible(!empty);
     m_pager->setVisible(!empty);
-    m_model->setPage(journal, positions, m_page, t, theme.colors.surface);
+    const bool changed = m_model->setPage(journal, positions, m_page, t, theme.colors.surface);
 
     QHeaderView* header = m_table->horizontalHeader();
     const QString sortKey = m_finance->effectiveSortKey();
@@ -550,8 +550,17 @@ void ManagementFinancePage::showJournal() {
             }
         }
     }
-    // The page scrolls; the table shows all the rows of its page.
-    m_table->resizeRowsToContents();
+    // The page scrolls; the table shows all the rows of its page. Rows are
+    // measured again only for new cells or a new width.
+    if (changed || m_table->viewport()->width() != m_rowsSizedAt) {
+        // Each row whose height changes asks for a repaint of its own; the
+        // table is repainted once, whole, instead of through a region of
+        // hundreds of pieces.
+        m_table->setUpdatesEnabled(false);
+        m_table->resizeRowsToContents();
+        m_table->setUpdatesEnabled(true);
+        m_rowsSizedAt = m_table->viewport()->width();
+    }
     const int scrollBar = m_table->horizontalScrollBar()->isVisible()
                               ? m_table->horizontalScrollBar()->sizeHint().height()
                               : 0;

@@ -112,4 +112,6 @@ private:
     QLabel* m_pageText = nullptr;
     QToolButton* m_next = nullptr;
     FinancePage m_page;
+    // The table's width when its rows were last measured.
+    int m_rowsSizedAt = -1;
 };
