@@ -551,15 +551,18 @@ void ManagementFinancePage::showJournal() {
         }
     }
     // The page scrolls; the table shows all the rows of its page. Rows are
-    // measured again only for new cells or a new width.
-    if (changed || m_table->viewport()->width() != m_rowsSizedAt) {
+    // measured again only for new cells, a new width or a new font (the
+    // interface size).
+    const std::pair<int, QString> sizedFor(m_table->viewport()->width(),
+                                           m_table->font().toString());
+    if (changed || sizedFor != m_rowsSizedFor) {
         // Each row whose height changes asks for a repaint of its own; the
         // table is repainted once, whole, instead of through a region of
         // hundreds of pieces.
         m_table->setUpdatesEnabled(false);
         m_table->resizeRowsToContents();
         m_table->setUpdatesEnabled(true);
-        m_rowsSizedAt = m_table->viewport()->width();
+        m_rowsSizedFor = sizedFor;
     }
     const int scrollBar = m_table->horizontalScrollBar()->isVisible()
                               ? m_table->horizontalScrollBar()->sizeHint().height()

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QTableView>
 
+#include <utility>
 #include <vector>
 
 class OwnerMobile;
@@ -112,6 +113,6 @@ private:
     QLabel* m_pageText = nullptr;
     QToolButton* m_next = nullptr;
     FinancePage m_page;
-    // The table's width when its rows were last measured.
-    int m_rowsSizedAt = -1;
+    // The table's width and font when its rows were last measured.
+    std::pair<int, QString> m_rowsSizedFor{-1, QString()};
 };
